@@ -278,7 +278,8 @@ constexpr const char* kUsage =
     "                         in which every attempt fails; 0.4 of it is the chance of a minor\n"
     "                         link error on a good attempt\n"
     "  --alarm-rate F         chance per unit and attempt of an alarms line (default 0.05; trips 0.6 of it)\n"
-    "  --retired N            the last N sites (before the silent ones) stop being polled after half of the days\n"
+    "  --retired N            the last N sites (before the silent ones) stop being polled after half of the "
+    "days\n"
     "  --silent N             the last N sites never connect\n"
     "  --malformed-rate F     chance after each data line of an extra faulty line, 0 to 1 (default 0);\n"
     "                         above 0 the file also starts with a link-error line before any header\n"
@@ -453,8 +454,10 @@ std::vector<Site> MakeSites(const Options& o, Rng& rng) {
     }
     // The last sites of the list: first those never reached, before them those taken out of service.
     const std::size_t n = sites.size();
-    for (std::size_t k = 0; k < n && k < static_cast<std::size_t>(o.silent); ++k) sites[n - 1 - k].neverConnects = true;
-    for (std::size_t k = static_cast<std::size_t>(o.silent); k < n && k < static_cast<std::size_t>(o.silent + o.retired); ++k) {
+    for (std::size_t k = 0; k < n && k < static_cast<std::size_t>(o.silent); ++k)
+        sites[n - 1 - k].neverConnects = true;
+    for (std::size_t k = static_cast<std::size_t>(o.silent);
+         k < n && k < static_cast<std::size_t>(o.silent + o.retired); ++k) {
         sites[n - 1 - k].lastPolledDay = o.days / 2;
     }
     return sites;

@@ -10,6 +10,7 @@ packages=(
     libgtest-dev libgmock-dev googletest        # core and command-line tests
     libbenchmark-dev hyperfine valgrind         # benchmarks and memory measurements
     clang-14 libclang-rt-14-dev                 # fuzz targets (libFuzzer)
+    clang-format git                            # the source layout check
     xvfb xauth xfonts-base fonts-dejavu-core    # a virtual display and fonts for window tests
 )
 

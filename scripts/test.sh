@@ -15,6 +15,11 @@ section "Dependencies"
 bash "$root/scripts/deps.sh"
 echo "packages ready"
 
+section "Source layout (.clang-format)"
+mapfile -t sources < <(git -C "$root" ls-files '*.cpp' '*.h')
+(cd "$root" && clang-format --dry-run --Werror "${sources[@]}")
+echo "every source file is formatted"
+
 section "Configure build/ (warnings as errors)"
 cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVANE_WERROR=ON
 

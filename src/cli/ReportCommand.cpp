@@ -45,7 +45,8 @@ int RunReport(const ReportRequest& request, std::FILE* out, std::FILE* err) {
     TAlSiteList sites;
     try {
         for (const QString& log : request.logs) {
-            const std::string path = log == QStringLiteral("-") ? std::string("/dev/stdin") : log.toStdString();
+            const std::string path =
+                log == QStringLiteral("-") ? std::string("/dev/stdin") : log.toStdString();
             TBrelLogParser parser(request.locale, prompt);
             try {
                 parser.ParseFile(path, sites);

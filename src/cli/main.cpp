@@ -4,7 +4,6 @@
 #include <QDate>
 #include <QLocale>
 #include <QSettings>
-
 #include <cstdio>
 
 #include "AppSettings.h"
@@ -30,7 +29,8 @@ bool ParseIsoDate(const QString& text, TDateTime& value) {
 TDateTime DateOption(const QCommandLineParser& parser, const QString& name) {
     TDateTime value = 0;
     if (!ParseIsoDate(parser.value(name), value)) {
-        UsageError(QStringLiteral("--%1 needs a date written YYYY-MM-DD, not '%2'").arg(name, parser.value(name)));
+        UsageError(
+            QStringLiteral("--%1 needs a date written YYYY-MM-DD, not '%2'").arg(name, parser.value(name)));
     }
     return value;
 }
@@ -49,24 +49,36 @@ int main(int argc, char* argv[]) {
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("tree, site or conn"));
-    parser.addPositionalArgument(QStringLiteral("LOG"), QStringLiteral("log files"), QStringLiteral("LOG [LOG...]"));
+    parser.addPositionalArgument(QStringLiteral("LOG"), QStringLiteral("log files"),
+                                 QStringLiteral("LOG [LOG...]"));
     const QList<QCommandLineOption> options{
-        {QStringLiteral("start"), QStringLiteral("Start date (default: as saved by the window)."), QStringLiteral("YYYY-MM-DD")},
-        {QStringLiteral("end"), QStringLiteral("End date, inclusive (default: as saved by the window)."), QStringLiteral("YYYY-MM-DD")},
-        {QStringLiteral("days"), QStringLiteral("Days before each site's last connection, 0 for the whole period."), QStringLiteral("N")},
-        {QStringLiteral("locale"), QStringLiteral("Locale for log dates and report dates and decimals (e.g. en_GB)."), QStringLiteral("NAME")},
-        {QStringLiteral("today"), QStringLiteral("The current date (default: the system date)."), QStringLiteral("YYYY-MM-DD")},
-        {QStringLiteral("on-error"), QStringLiteral("Answer to each faulty line: continue or stop."), QStringLiteral("continue|stop"), QStringLiteral("continue")},
+        {QStringLiteral("start"), QStringLiteral("Start date (default: as saved by the window)."),
+         QStringLiteral("YYYY-MM-DD")},
+        {QStringLiteral("end"), QStringLiteral("End date, inclusive (default: as saved by the window)."),
+         QStringLiteral("YYYY-MM-DD")},
+        {QStringLiteral("days"),
+         QStringLiteral("Days before each site's last connection, 0 for the whole period."),
+         QStringLiteral("N")},
+        {QStringLiteral("locale"),
+         QStringLiteral("Locale for log dates and report dates and decimals (e.g. en_GB)."),
+         QStringLiteral("NAME")},
+        {QStringLiteral("today"), QStringLiteral("The current date (default: the system date)."),
+         QStringLiteral("YYYY-MM-DD")},
+        {QStringLiteral("on-error"), QStringLiteral("Answer to each faulty line: continue or stop."),
+         QStringLiteral("continue|stop"), QStringLiteral("continue")},
         {QStringLiteral("tab"), QStringLiteral("Separate report fields by tabs instead of commas.")},
         {QStringLiteral("no-filter-dates"), QStringLiteral("Leave out the report's filter dates.")},
         {QStringLiteral("no-headings"), QStringLiteral("Leave out the column headings.")},
         {QStringLiteral("no-sites"), QStringLiteral("Leave out the site lines.")},
         {QStringLiteral("conn-stats"), QStringLiteral("Add the connection count and minutes online.")},
-        {QStringLiteral("inactive-sites"), QStringLiteral("Include sites whose last attempt is before the start.")},
+        {QStringLiteral("inactive-sites"),
+         QStringLiteral("Include sites whose last attempt is before the start.")},
         {QStringLiteral("unit-lines"), QStringLiteral("(site) One line per unit with its codes.")},
         {QStringLiteral("site-alarms"), QStringLiteral("(site) The codes of each site's units on its line.")},
         {QStringLiteral("key"), QStringLiteral("(site) The alarm and trip key at the end.")},
-        {{QStringLiteral("o"), QStringLiteral("output")}, QStringLiteral("Write the report to FILE."), QStringLiteral("FILE")},
+        {{QStringLiteral("o"), QStringLiteral("output")},
+         QStringLiteral("Write the report to FILE."),
+         QStringLiteral("FILE")},
     };
     parser.addOptions(options);
 
@@ -98,7 +110,8 @@ int main(int argc, char* argv[]) {
 
     if (request.kind != ReportRequest::Kind::Site) {
         for (const char* name : {"unit-lines", "site-alarms", "key"}) {
-            if (parser.isSet(QString::fromLatin1(name))) UsageError(QStringLiteral("--%1 belongs to the site report").arg(QString::fromLatin1(name)));
+            if (parser.isSet(QString::fromLatin1(name)))
+                UsageError(QStringLiteral("--%1 belongs to the site report").arg(QString::fromLatin1(name)));
         }
     }
 
@@ -108,20 +121,26 @@ int main(int argc, char* argv[]) {
     }
     request.stopOnError = onError == QStringLiteral("stop");
 
-    request.locale = LocaleFromQLocale(parser.isSet(QStringLiteral("locale")) ? QLocale(parser.value(QStringLiteral("locale")))
-                                                                              : QLocale::system());
-    request.today = parser.isSet(QStringLiteral("today")) ? DateOption(parser, QStringLiteral("today")) : Today();
+    request.locale = LocaleFromQLocale(parser.isSet(QStringLiteral("locale"))
+                                           ? QLocale(parser.value(QStringLiteral("locale")))
+                                           : QLocale::system());
+    request.today =
+        parser.isSet(QStringLiteral("today")) ? DateOption(parser, QStringLiteral("today")) : Today();
 
     // Unset filter values come from the settings the window saved, relative to today.
-    QSettings store(QString::fromLatin1(settings::kOrganization), QString::fromLatin1(settings::kApplication));
+    QSettings store(QString::fromLatin1(settings::kOrganization),
+                    QString::fromLatin1(settings::kApplication));
     const FilterValues saved = ReadFilterSettings(store, request.today);
-    request.start = parser.isSet(QStringLiteral("start")) ? DateOption(parser, QStringLiteral("start")) : saved.start;
+    request.start =
+        parser.isSet(QStringLiteral("start")) ? DateOption(parser, QStringLiteral("start")) : saved.start;
     request.end = parser.isSet(QStringLiteral("end")) ? DateOption(parser, QStringLiteral("end")) : saved.end;
     request.days = saved.days;
     if (parser.isSet(QStringLiteral("days"))) {
         bool ok = false;
         const int days = parser.value(QStringLiteral("days")).toInt(&ok, 10);
-        if (!ok || days < 0) UsageError(QStringLiteral("--days needs a whole number from 0, not '%1'").arg(parser.value(QStringLiteral("days"))));
+        if (!ok || days < 0)
+            UsageError(QStringLiteral("--days needs a whole number from 0, not '%1'")
+                           .arg(parser.value(QStringLiteral("days"))));
         request.days = days;
     }
     request.output = parser.value(QStringLiteral("output"));

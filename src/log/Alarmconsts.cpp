@@ -94,7 +94,8 @@ template <typename TextFn>
 StringList KeyList(int abbrevWidth, TextFn text) {
     StringList list;
     list.reserve(16);
-    for (int i = 0; i < 16; ++i) list.push_back(JoinCommaText({text(i, abbrevWidth), text(i, 8), text(i, 16)}));
+    for (int i = 0; i < 16; ++i)
+        list.push_back(JoinCommaText({text(i, abbrevWidth), text(i, 8), text(i, 16)}));
     return list;
 }
 
@@ -134,7 +135,8 @@ int AppAlarmCode(std::string_view name) {
 
 int AppLinkErrCode(std::string_view text) {
     for (int code = 1; code < kLinkErrCodeCount; ++code) {
-        if (text.find(kLinkErrTable[static_cast<std::size_t>(code)][0]) != std::string_view::npos) return code;
+        if (text.find(kLinkErrTable[static_cast<std::size_t>(code)][0]) != std::string_view::npos)
+            return code;
     }
     return 0;
 }
@@ -144,7 +146,8 @@ StringList AppLinkErrStrList(std::uint32_t bits, int column) {
     if (column < 0 || column > 2) return list;
     // Bits above the last code have no text and are skipped.
     for (int n = 0; bits != 0 && n < kLinkErrCodeCount; ++n, bits >>= 1) {
-        if (bits & 1u) list.push_back(kLinkErrTable[static_cast<std::size_t>(n)][static_cast<std::size_t>(column)]);
+        if (bits & 1u)
+            list.push_back(kLinkErrTable[static_cast<std::size_t>(n)][static_cast<std::size_t>(column)]);
     }
     return list;
 }

@@ -34,7 +34,8 @@ public:
 
     // How many threads read a large file (0: one per processor), from what size they are used, and
     // about how large the parts are that they read.
-    void SetParallelism(int threads, std::uint64_t minBytes = kParallelMinBytes, std::uint64_t chunkBytes = kChunkBytes);
+    void SetParallelism(int threads, std::uint64_t minBytes = kParallelMinBytes,
+                        std::uint64_t chunkBytes = kChunkBytes);
     static constexpr std::uint64_t kParallelMinBytes = 8u << 20;
     static constexpr std::uint64_t kChunkBytes = 16u << 20;
     // Faulty lines one part may hold before it is read again in line order with live prompts.
@@ -82,7 +83,8 @@ private:
     // Where parts may begin: line starts holding a good site header, near even shares of the file.
     std::vector<std::uint64_t> FindChunkStarts(int fd, std::uint64_t size, int count) const;
     // Takes a site header apart; throws its format error.
-    void ReadSiteHeader(std::string_view line, TDateTime& time, std::string_view& name, std::string_view& path) const;
+    void ReadSiteHeader(std::string_view line, TDateTime& time, std::string_view& name,
+                        std::string_view& path) const;
     void DoSiteLine(std::string_view line);
     void DoConnErrorLine(std::string_view line);
     void DoOnlineLine(std::string_view line);
@@ -93,9 +95,9 @@ private:
     Locale locale_;
     ParsePrompt prompt_;
     ParseProgress progress_;
-    bool reading_ = false;           // lines are being taken (Begin or Attach was called)
-    TAlSiteList* sites_ = nullptr;   // where part_ goes, when reading into a list
-    ParsedPart part_;                // what the lines read so far recorded
+    bool reading_ = false;          // lines are being taken (Begin or Attach was called)
+    TAlSiteList* sites_ = nullptr;  // where part_ goes, when reading into a list
+    ParsedPart part_;               // what the lines read so far recorded
     std::int32_t lineNo_ = 0;
     bool collect_ = false;  // faulty lines are collected in errors_ instead of prompted
     std::vector<LineError> errors_;

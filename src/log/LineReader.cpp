@@ -11,7 +11,10 @@
 namespace kelvane {
 
 LineReader::LineReader(int fd, std::uint64_t offset, std::uint64_t limit, std::size_t blockSize)
-    : fd_(fd), positioned_(offset != 0 || limit != kNoLimit), offset_(offset), remaining_(limit),
+    : fd_(fd),
+      positioned_(offset != 0 || limit != kNoLimit),
+      offset_(offset),
+      remaining_(limit),
       buf_(blockSize < 256 ? 256 : blockSize) {
     data_ = buf_.data();
 }

@@ -100,7 +100,8 @@ private:
         std::uint64_t mask = 0;
         for (int k = 0; k < 4; ++k) {
             const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
-            mask |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, nl)))} << (16 * k);
+            mask |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, nl)))}
+                    << (16 * k);
         }
         return mask;
 #else
@@ -115,11 +116,11 @@ private:
     bool Refill();
 
     int fd_ = -1;
-    bool positioned_ = false;     // pread from offset_ instead of read
-    std::uint64_t offset_ = 0;    // where the next positioned read starts
+    bool positioned_ = false;             // pread from offset_ instead of read
+    std::uint64_t offset_ = 0;            // where the next positioned read starts
     std::uint64_t remaining_ = kNoLimit;  // bytes still allowed
-    std::vector<char> buf_;  // the block buffer when reading a descriptor
-    const char* data_ = nullptr;  // what pos_ and end_ index: buf_, or the text in memory
+    std::vector<char> buf_;               // the block buffer when reading a descriptor
+    const char* data_ = nullptr;          // what pos_ and end_ index: buf_, or the text in memory
     std::size_t pos_ = 0;
     std::size_t end_ = 0;
     bool eof_ = false;

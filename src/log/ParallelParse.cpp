@@ -1,8 +1,8 @@
 // Reading a large log on several threads. The file is cut into parts that each begin at a line
 // holding a good site header, so every part starts afresh exactly as a single pass would at that
 // line. Each part is read into flat records of its own (grouped by site on the reading thread); the
-// records are then taken into the caller's list in file order, faulty lines are put to the user in line order, and a Cancel keeps exactly what a
-// single pass would have kept.
+// records are then taken into the caller's list in file order, faulty lines are put to the user in line
+// order, and a Cancel keeps exactly what a single pass would have kept.
 #include <unistd.h>
 
 #include <algorithm>
@@ -53,7 +53,8 @@ std::vector<std::uint64_t> TBrelLogParser::FindChunkStarts(int fd, std::uint64_t
             const std::string_view text(window.data(), static_cast<std::size_t>(got));
             const bool atEnd = base + text.size() >= size;
             std::size_t resume = text.size();  // where the next window begins, within this one
-            for (std::size_t nl = text.find('\n'); nl != std::string_view::npos; nl = text.find('\n', nl + 1)) {
+            for (std::size_t nl = text.find('\n'); nl != std::string_view::npos;
+                 nl = text.find('\n', nl + 1)) {
                 const std::size_t start = nl + 1;
                 std::size_t p = start;
                 while (p < text.size() && (text[p] == ' ' || text[p] == '\t')) ++p;
@@ -88,7 +89,8 @@ std::vector<std::uint64_t> TBrelLogParser::FindChunkStarts(int fd, std::uint64_t
 }
 
 void TBrelLogParser::ParseFileParallel(int fd, std::uint64_t size, TAlSiteList& sites) {
-    const int threads = threads_ > 0 ? threads_ : std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    const int threads =
+        threads_ > 0 ? threads_ : std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
     const int wanted = static_cast<int>(std::clamp<std::uint64_t>(size / chunkBytes_, 2, 4096));
     const std::vector<std::uint64_t> starts = FindChunkStarts(fd, size, wanted);
     std::vector<std::unique_ptr<Chunk>> chunks;
@@ -114,7 +116,8 @@ void TBrelLogParser::ParseFileParallel(int fd, std::uint64_t size, TAlSiteList& 
             std::size_t k;
             {
                 std::unique_lock lock(mutex);
-                changed.wait(lock, [&] { return stop || nextChunk >= chunks.size() || nextChunk < taken + ahead; });
+                changed.wait(lock,
+                             [&] { return stop || nextChunk >= chunks.size() || nextChunk < taken + ahead; });
                 if (stop || nextChunk >= chunks.size()) return;
                 k = nextChunk++;
             }

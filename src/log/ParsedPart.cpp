@@ -76,7 +76,9 @@ void ParsedPart::Group() {
     // joins it, as it would on arrival.
     runs_.clear();
     groupedEvents_.clear();
-    const auto byUnit = [](const Event& a, const Event& b) { return std::tie(a.unit, a.trip) < std::tie(b.unit, b.trip); };
+    const auto byUnit = [](const Event& a, const Event& b) {
+        return std::tie(a.unit, a.trip) < std::tie(b.unit, b.trip);
+    };
     auto first = bySite_.begin();
     for (Site& site : sites_) {
         const auto last = first + site.events;

@@ -68,8 +68,8 @@ private:
         std::uint32_t tag = 0;   // the high half of the name's hash, compared before the name
         std::uint32_t site = 0;  // site number + 1, 0 when free
     };
-    std::vector<Slot> slots_;  // open addressing
-    std::uint32_t lastSite_ = 0;        // the site of the last lookup, when sites_ is not empty
+    std::vector<Slot> slots_;     // open addressing
+    std::uint32_t lastSite_ = 0;  // the site of the last lookup, when sites_ is not empty
     std::vector<Attempt> attempts_;
     std::vector<Event> events_;
     // A site's events of one unit and kind, in line order, equal times in a row merged.

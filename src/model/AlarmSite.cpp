@@ -64,7 +64,8 @@ TAlUnitAlarm* EventList::FindByTime(TDateTime time) {
     index_ = std::make_unique<std::unordered_map<std::uint64_t, std::uint32_t>>();
     index_->reserve(items_.size() * 2);
     for (std::size_t i = 0; i < items_.size(); ++i) {
-        if (!std::isnan(items_[i].Time)) index_->emplace(TimeKey(items_[i].Time), static_cast<std::uint32_t>(i));
+        if (!std::isnan(items_[i].Time))
+            index_->emplace(TimeKey(items_[i].Time), static_cast<std::uint32_t>(i));
     }
     const auto it = index_->find(TimeKey(time));
     return it == index_->end() ? nullptr : &items_[it->second];
@@ -74,7 +75,8 @@ void EventList::Append(std::uint32_t bits, TDateTime time) {
     if (!items_.empty() && !(time > items_.back().Time)) ascending_ = false;
     if (std::isnan(time)) ascending_ = false;
     items_.push_back(TAlUnitAlarm(time, bits));
-    if (index_ && !std::isnan(time)) index_->emplace(TimeKey(time), static_cast<std::uint32_t>(items_.size() - 1));
+    if (index_ && !std::isnan(time))
+        index_->emplace(TimeKey(time), static_cast<std::uint32_t>(items_.size() - 1));
 }
 
 TAlUnitAlarm& EventList::Add(std::uint32_t bits, TDateTime time) {
@@ -176,7 +178,9 @@ std::uint32_t TAlUnit::AlarmBitsInFilter() const { return EventBitsInFilter(alar
 
 std::uint32_t TAlUnit::TripBitsInFilter() const { return EventBitsInFilter(trips_); }
 
-StringList TAlUnit::AlarmNamesInFilter(int width) const { return AppAlarmStrList(AlarmBitsInFilter(), width); }
+StringList TAlUnit::AlarmNamesInFilter(int width) const {
+    return AppAlarmStrList(AlarmBitsInFilter(), width);
+}
 
 StringList TAlUnit::TripNamesInFilter(int width) const { return AppTripStrList(TripBitsInFilter(), width); }
 
@@ -282,7 +286,8 @@ void TAlSite::UpdateConnSummary() {
     if (!BuildConnSummary()) {
         std::vector<TAlConn> sorted;
         conns_.CopyTo(sorted);
-        std::stable_sort(sorted.begin(), sorted.end(), [](const TAlConn& a, const TAlConn& b) { return a.Time < b.Time; });
+        std::stable_sort(sorted.begin(), sorted.end(),
+                         [](const TAlConn& a, const TAlConn& b) { return a.Time < b.Time; });
         conns_.CopyFrom(sorted);
         BuildConnSummary();
     }
@@ -362,7 +367,9 @@ std::uint32_t TAlSite::AlarmBitsInFilter() const {
     return bits;
 }
 
-StringList TAlSite::AlarmNamesInFilter(int width) const { return AppAlarmStrList(AlarmBitsInFilter(), width); }
+StringList TAlSite::AlarmNamesInFilter(int width) const {
+    return AppAlarmStrList(AlarmBitsInFilter(), width);
+}
 
 // ---- TAlSiteList ----
 
@@ -383,8 +390,8 @@ namespace {
 inline std::uint64_t FoldWord(std::uint64_t x) {
     constexpr std::uint64_t kOnes = 0x0101010101010101ull;
     constexpr std::uint64_t kHigh = 0x8080808080808080ull;
-    const std::uint64_t low = x & ~kHigh;                // each byte's low seven bits
-    const std::uint64_t atLeastA = low + (0x80 - 'A') * kOnes;  // high bit: at least 'A'
+    const std::uint64_t low = x & ~kHigh;                         // each byte's low seven bits
+    const std::uint64_t atLeastA = low + (0x80 - 'A') * kOnes;    // high bit: at least 'A'
     const std::uint64_t aboveZ = low + (0x80 - 'Z' - 1) * kOnes;  // high bit: above 'Z'
     const std::uint64_t upper = atLeastA & ~aboveZ & ~x & kHigh;
     return x | (upper >> 2);  // 0x80 >> 2 is the 0x20 between the cases

@@ -254,7 +254,7 @@ public:
 private:
     void EnsureOrder() const;
 
-    std::unique_ptr<ModelArena> arena_;  // the sites' attempts and events; outlives the sites
+    std::unique_ptr<ModelArena> arena_;            // the sites' attempts and events; outlives the sites
     std::vector<std::unique_ptr<TAlSite>> sites_;  // in order of creation
     SiteIndex index_;
     mutable std::vector<TAlSite*> order_;  // by name

@@ -40,7 +40,7 @@ void* MapRegion(std::size_t size) {
     ::madvise(aligned, size, MADV_HUGEPAGE);  // only a hint: without huge pages it works as well
     return aligned;
 #else
-    return ::operator new(size, std::align_val_t{kAlignment});
+    return ::operator new (size, std::align_val_t{kAlignment});
 #endif
 }
 
@@ -49,7 +49,7 @@ void UnmapRegion(void* p, std::size_t size) {
     ::munmap(p, size);
 #else
     (void)size;
-    ::operator delete(p, std::align_val_t{kAlignment});
+    ::operator delete (p, std::align_val_t{kAlignment});
 #endif
 }
 

@@ -206,7 +206,7 @@ private:
     static constexpr unsigned kLastShift = 8;
     static constexpr std::size_t kFirst = std::size_t{1} << kFirstShift;  // elements of the first chunk
     static constexpr std::size_t kLast = std::size_t{1} << kLastShift;    // elements of every full-size chunk
-    static constexpr std::size_t kLadder = kLastShift - kFirstShift;      // chunks that double after the first
+    static constexpr std::size_t kLadder = kLastShift - kFirstShift;  // chunks that double after the first
 
     static std::size_t ChunkSize(std::size_t chunk) {
         if (chunk == 0) return kFirst;

@@ -15,9 +15,9 @@ struct TreeRow {
 
     int level = 0;
     std::array<std::string, ColumnCount> texts;
-    bool grey = false;         // a site with no successful attempt in its window
-    TAlSite* site = nullptr;   // the row's site (also set on unit rows)
-    TAlUnit* unit = nullptr;   // the row's unit, null on site rows
+    bool grey = false;        // a site with no successful attempt in its window
+    TAlSite* site = nullptr;  // the row's site (also set on unit rows)
+    TAlUnit* unit = nullptr;  // the row's unit, null on site rows
 };
 
 // Date format of the tree's Date/Time column.

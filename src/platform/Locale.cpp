@@ -133,7 +133,9 @@ std::string FormatDateByPattern(std::string_view pattern, TDateTime value) {
     return out;
 }
 
-std::string Locale::FormatShortDate(TDateTime value) const { return FormatDateByPattern(shortDatePattern, value); }
+std::string Locale::FormatShortDate(TDateTime value) const {
+    return FormatDateByPattern(shortDatePattern, value);
+}
 
 std::string Locale::FormatFixed2(double value) const {
     char buf[64];
@@ -174,7 +176,8 @@ bool AllDigits(const char* p, int n) {
 // The usual shape of a log's time stamp, a four-digit year and two-digit fields ("17/11/2006 09:33:49"),
 // read directly; false sends the text to the general reading.
 bool Locale::ParseFixedDateTime(std::string_view text, TDateTime& value) const {
-    if (text.size() != 19 || text[10] != ' ' || text[13] != timeSeparator || text[16] != timeSeparator) return false;
+    if (text.size() != 19 || text[10] != ' ' || text[13] != timeSeparator || text[16] != timeSeparator)
+        return false;
     const char* p = text.data();
     int day = 0, month = 0, year = 0;
     if (dateOrder == DateOrder::YMD) {

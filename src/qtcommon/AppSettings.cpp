@@ -38,7 +38,9 @@ FilterValues ReadFilterSettings(QSettings& store, TDateTime today) {
 }
 
 void WriteFilterSettings(QSettings& store, const FilterValues& values, TDateTime today) {
-    const auto daysBefore = [&](TDateTime date) { return QString::number(static_cast<long long>(std::trunc(today - date))); };
+    const auto daysBefore = [&](TDateTime date) {
+        return QString::number(static_cast<long long>(std::trunc(today - date)));
+    };
     store.setValue(QString::fromLatin1(settings::kFilterStart), daysBefore(values.start));
     store.setValue(QString::fromLatin1(settings::kFilterEnd), daysBefore(values.end));
     store.setValue(QString::fromLatin1(settings::kFilterDays), QString::number(values.days));
@@ -47,7 +49,8 @@ void WriteFilterSettings(QSettings& store, const FilterValues& values, TDateTime
 QStringList ReadRecentFiles(QSettings& store) {
     const QByteArray text = store.value(QString::fromLatin1(settings::kRecentFiles)).toString().toUtf8();
     QStringList paths;
-    for (const std::string& item : SplitCommaText(std::string_view(text.constData(), static_cast<std::size_t>(text.size())))) {
+    for (const std::string& item :
+         SplitCommaText(std::string_view(text.constData(), static_cast<std::size_t>(text.size())))) {
         paths.append(QString::fromStdString(item));
     }
     return paths;

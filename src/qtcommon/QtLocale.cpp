@@ -4,7 +4,8 @@ namespace kelvane {
 
 Locale LocaleFromQLocale(const QLocale& qlocale) {
     Locale locale = Locale::Default();
-    if (!locale.SetShortDatePattern(qlocale.dateFormat(QLocale::ShortFormat).toStdString())) return Locale::Default();
+    if (!locale.SetShortDatePattern(qlocale.dateFormat(QLocale::ShortFormat).toStdString()))
+        return Locale::Default();
     const QString decimal = qlocale.decimalPoint();
     if (!decimal.isEmpty()) locale.decimalSeparator = decimal.toStdString();
     // The time separator is the first character after the hours in the short time format.

@@ -1,7 +1,6 @@
 #include "ConnectionChart.h"
 
 #include <QPrinter>
-
 #include <algorithm>
 #include <cmath>
 
@@ -45,7 +44,8 @@ double ConnectionChart::ToAxis(TDateTime value) { return (value - kUnixEpochDay)
 
 TDateTime ConnectionChart::FromAxis(double key) { return key / kSecondsPerDay + kUnixEpochDay; }
 
-ConnectionChart::ConnectionChart(const Locale& locale, QWidget* parent) : QCustomPlot(parent), locale_(locale) {
+ConnectionChart::ConnectionChart(const Locale& locale, QWidget* parent)
+    : QCustomPlot(parent), locale_(locale) {
     setObjectName(QStringLiteral("Chart1"));
     setAccessibleName(QStringLiteral("Chart"));
     setCursor(Qt::CrossCursor);
@@ -75,7 +75,8 @@ ConnectionChart::ConnectionChart(const Locale& locale, QWidget* parent) : QCusto
 
     connOk_ = MakeSeries(this, QStringLiteral("Connection"), Qt::red);
     connFailed_ = MakeSeries(this, QStringLiteral("Connection"), Qt::white);
-    for (int k = 0; k < 16; ++k) alarms_[k] = MakeSeries(this, QString::fromStdString(AppAlarmStr(k, 8)), kAlarmColours[k]);
+    for (int k = 0; k < 16; ++k)
+        alarms_[k] = MakeSeries(this, QString::fromStdString(AppAlarmStr(k, 8)), kAlarmColours[k]);
 
     // The legend stands at the left: "Connection" and the sixteen alarm names, packed at the top.
     legend->setVisible(true);
@@ -199,7 +200,8 @@ QString ConnectionChart::ReadoutAt(const QPointF& pos) const {
         const int index = AttemptAt(pos);
         if (index >= 0 && index < site_->ConnCount()) {
             const StringList names = AppLinkErrStrList(site_->ConnAt(index).Status, 1);
-            text += names.empty() ? QStringLiteral(" Connection") : QStringLiteral(" ") + ShowText(JoinCommaText(names));
+            text += names.empty() ? QStringLiteral(" Connection")
+                                  : QStringLiteral(" ") + ShowText(JoinCommaText(names));
         }
     }
     return text;

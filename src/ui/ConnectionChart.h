@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QString>
-
 #include <qcustomplot.h>
+
+#include <QString>
 
 #include "model/AlarmSite.h"
 #include "platform/Locale.h"

@@ -6,7 +6,8 @@
 
 namespace kelvane {
 
-TFExport::TFExport(const Locale& locale, QWidget* parent) : ExportDialog(QStringLiteral("Export"), locale, parent) {
+TFExport::TFExport(const Locale& locale, QWidget* parent)
+    : ExportDialog(QStringLiteral("Export"), locale, parent) {
     setObjectName(QStringLiteral("FExport"));
     cbUnitLines = AddCheckBox("cbUnitLines", QStringLiteral("Unit Lines"), false);
     cbKey = AddCheckBox("cbKey", QStringLiteral("Alarm/Trip Key"), false);

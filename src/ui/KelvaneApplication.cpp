@@ -1,7 +1,6 @@
 #include "KelvaneApplication.h"
 
 #include <QMessageBox>
-
 #include <exception>
 
 #include "UiText.h"

@@ -21,7 +21,6 @@
 #include <QToolBar>
 #include <QTreeView>
 #include <QVBoxLayout>
-
 #include <cmath>
 
 #include "AppSettings.h"
@@ -64,7 +63,9 @@ QAction* MakeAction(QObject* owner, const char* name, const QString& caption, co
 }  // namespace
 
 TForm1::TForm1(QSettings& settings, QString startupFile, QWidget* parent)
-    : QMainWindow(parent), settings_(settings), startupFile_(std::move(startupFile)),
+    : QMainWindow(parent),
+      settings_(settings),
+      startupFile_(std::move(startupFile)),
       locale_(LocaleFromQLocale(QLocale::system())) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Kelvane " KELVANE_VERSION));
@@ -149,14 +150,16 @@ void TForm1::BuildActions() {
     dxBarPrint_ = MakeAction(this, "dxBarPrint", QStringLiteral("Print..."), QStringLiteral("Print"));
     dxBarPrint_->setShortcut(QKeySequence::Print);
     connect(dxBarPrint_, &QAction::triggered, this, &TForm1::dxBarPrintClick);
-    saveChartAs_ = MakeAction(this, "SaveChartAs", QStringLiteral("Save C&hart As..."), QStringLiteral("Save the chart as a PNG image or a PDF file"));
+    saveChartAs_ = MakeAction(this, "SaveChartAs", QStringLiteral("Save C&hart As..."),
+                              QStringLiteral("Save the chart as a PNG image or a PDF file"));
     connect(saveChartAs_, &QAction::triggered, this, &TForm1::SaveChartAsClick);
 
     dxFileExit_ = MakeAction(this, "dxFileExit", QStringLiteral("Exit"), QStringLiteral("Exit"));
     dxFileExit_->setShortcut(QKeySequence::Quit);
     connect(dxFileExit_, &QAction::triggered, this, &TForm1::dxFileExitClick);
 
-    dxExpandAll_ = MakeAction(this, "dxExpandAll", QStringLiteral("Expand/&Collapse"), QStringLiteral("Expand/Collapse"));
+    dxExpandAll_ = MakeAction(this, "dxExpandAll", QStringLiteral("Expand/&Collapse"),
+                              QStringLiteral("Expand/Collapse"));
     connect(dxExpandAll_, &QAction::triggered, this, &TForm1::dxExpandAllClick);
 
     dxRefresh_ = MakeAction(this, "dxRefresh", QStringLiteral("&Refresh"), QStringLiteral("Refresh"));
@@ -166,7 +169,8 @@ void TForm1::BuildActions() {
     dxRefresh_->setShortcuts(refreshKeys);
     connect(dxRefresh_, &QAction::triggered, this, &TForm1::dxRefreshClick);
 
-    for (QAction* action : {dxFileOpen_, dxFileAdd_, dxExport_, FileExport2_, dxBarPrint_, dxFileExit_, dxExpandAll_, dxRefresh_}) {
+    for (QAction* action : {dxFileOpen_, dxFileAdd_, dxExport_, FileExport2_, dxBarPrint_, dxFileExit_,
+                            dxExpandAll_, dxRefresh_}) {
         action->setWhatsThis(action->toolTip());
         addAction(action);  // shortcuts work whichever bar is hidden
     }
@@ -314,9 +318,12 @@ void TForm1::SaveWindowState() {
 
 void TForm1::RestoreWindowState() {
     settings_.beginGroup(QString::fromLatin1(settings::kWindowGroup));
-    const QByteArray geometry = QByteArray::fromBase64(settings_.value(QStringLiteral("Geometry")).toString().toLatin1());
-    const QByteArray state = QByteArray::fromBase64(settings_.value(QStringLiteral("State")).toString().toLatin1());
-    const QByteArray split = QByteArray::fromBase64(settings_.value(QStringLiteral("Splitter")).toString().toLatin1());
+    const QByteArray geometry =
+        QByteArray::fromBase64(settings_.value(QStringLiteral("Geometry")).toString().toLatin1());
+    const QByteArray state =
+        QByteArray::fromBase64(settings_.value(QStringLiteral("State")).toString().toLatin1());
+    const QByteArray split =
+        QByteArray::fromBase64(settings_.value(QStringLiteral("Splitter")).toString().toLatin1());
     settings_.endGroup();
     if (!geometry.isEmpty()) restoreGeometry(geometry);
     if (!state.isEmpty()) restoreState(state);
@@ -413,7 +420,8 @@ void TForm1::SaveChartAsClick() {
 }
 
 bool TForm1::ParserPrompt(const std::string& caption, const std::string& text) {
-    QMessageBox box(QMessageBox::NoIcon, ShowText(caption), ShowText(text), QMessageBox::Ok | QMessageBox::Cancel, this);
+    QMessageBox box(QMessageBox::NoIcon, ShowText(caption), ShowText(text),
+                    QMessageBox::Ok | QMessageBox::Cancel, this);
     box.setObjectName(QStringLiteral("ParserPrompt"));
     box.setDefaultButton(QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
@@ -421,7 +429,8 @@ bool TForm1::ParserPrompt(const std::string& caption, const std::string& text) {
 }
 
 void TForm1::LoadLog(const QString& path, bool merge) {
-    QProgressDialog progress(QStringLiteral("Reading %1...").arg(QFileInfo(path).fileName()), QString(), 0, 1000, this);
+    QProgressDialog progress(QStringLiteral("Reading %1...").arg(QFileInfo(path).fileName()), QString(), 0,
+                             1000, this);
     progress.setObjectName(QStringLiteral("LoadProgress"));
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(400);
@@ -432,7 +441,8 @@ void TForm1::LoadLog(const QString& path, bool merge) {
         return ParserPrompt(caption, text);
     });
     parser.SetProgress([&progress](std::uint64_t done, std::uint64_t total) {
-        if (total > 0) progress.setValue(static_cast<int>(std::min<std::uint64_t>(1000, done * 1000 / total)));
+        if (total > 0)
+            progress.setValue(static_cast<int>(std::min<std::uint64_t>(1000, done * 1000 / total)));
     });
 
     // A replacing load fills a new list and shows it only once the file could be read.
@@ -472,7 +482,8 @@ void TForm1::LoadLog(const QString& path, bool merge) {
 
 void TForm1::ApplyFilterToSites() {
     if (!siteList_) return;
-    siteList_->SetFilter(FromQDate(filterStart_->date()), FromQDate(filterEnd_->date()) + 1, viewDays_->value());
+    siteList_->SetFilter(FromQDate(filterStart_->date()), FromQDate(filterEnd_->date()) + 1,
+                         viewDays_->value());
 }
 
 void TForm1::RebuildTree() {
@@ -527,8 +538,8 @@ void TForm1::dxMRUClick(const QString& path) {
         LoadLog(path, true);
         return;
     }
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("Open"), path + QStringLiteral("\r\nFile not found"),
-                    QMessageBox::Ok, this);
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Open"),
+                    path + QStringLiteral("\r\nFile not found"), QMessageBox::Ok, this);
     box.setObjectName(QStringLiteral("FileNotFound"));
     box.exec();
 }

@@ -61,7 +61,8 @@ int SiteTreeModel::columnCount(const QModelIndex&) const { return ColumnCount; }
 const TreeRow* SiteTreeModel::RowAt(const QModelIndex& index) const {
     if (!index.isValid()) return nullptr;
     if (index.internalId() == 0) return &sites_[static_cast<std::size_t>(index.row())].row;
-    return &sites_[static_cast<std::size_t>(index.internalId() - 1)].units[static_cast<std::size_t>(index.row())];
+    return &sites_[static_cast<std::size_t>(index.internalId() - 1)]
+                .units[static_cast<std::size_t>(index.row())];
 }
 
 QVariant SiteTreeModel::data(const QModelIndex& index, int role) const {
@@ -73,7 +74,8 @@ QVariant SiteTreeModel::data(const QModelIndex& index, int role) const {
         case Qt::ToolTipRole:
             return ShowText(text);
         case Qt::TextAlignmentRole:
-            if (index.column() == Conns || index.column() == Mins) return int(Qt::AlignRight | Qt::AlignVCenter);
+            if (index.column() == Conns || index.column() == Mins)
+                return int(Qt::AlignRight | Qt::AlignVCenter);
             return int(Qt::AlignLeft | Qt::AlignVCenter);
         case Qt::ForegroundRole:
             if (row->grey) return QColor(128, 128, 128);
@@ -119,7 +121,8 @@ QVariant SiteTreeModel::data(const QModelIndex& index, int role) const {
 QVariant SiteTreeModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal) return {};
     if (role == Qt::DisplayRole) {
-        static const char* const captions[ColumnCount] = {"Site/Unit", "Date/Time", "Alarms", "Conns", "Mins"};
+        static const char* const captions[ColumnCount] = {"Site/Unit", "Date/Time", "Alarms", "Conns",
+                                                          "Mins"};
         if (section >= 0 && section < ColumnCount) return QString::fromLatin1(captions[section]);
     }
     if (role == Qt::TextAlignmentRole && (section == Conns || section == Mins)) {
@@ -135,7 +138,8 @@ SiteSortProxy::SiteSortProxy(QObject* parent) : QSortFilterProxyModel(parent) {
 bool SiteSortProxy::lessThan(const QModelIndex& left, const QModelIndex& right) const {
     const QVariant a = left.data(SiteTreeModel::SortRole);
     const QVariant b = right.data(SiteTreeModel::SortRole);
-    if (a.typeId() == QMetaType::Double && b.typeId() == QMetaType::Double) return a.toDouble() < b.toDouble();
+    if (a.typeId() == QMetaType::Double && b.typeId() == QMetaType::Double)
+        return a.toDouble() < b.toDouble();
     return a.toString() < b.toString();
 }
 

@@ -2,7 +2,6 @@
 
 #include <QAbstractItemModel>
 #include <QSortFilterProxyModel>
-
 #include <vector>
 
 #include "model/SiteTree.h"

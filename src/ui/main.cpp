@@ -1,7 +1,6 @@
 // kelvane: the desktop program.
 #include <QCommandLineParser>
 #include <QSettings>
-
 #include <cstdio>
 
 #include "AppSettings.h"
@@ -16,10 +15,12 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationVersion(QStringLiteral(KELVANE_VERSION));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Shows which sites connected and what their units reported."));
+    parser.setApplicationDescription(
+        QStringLiteral("Shows which sites connected and what their units reported."));
     parser.addHelpOption();
     parser.addVersionOption();
-    parser.addPositionalArgument(QStringLiteral("LOG"), QStringLiteral("a log file to open at start"), QStringLiteral("[LOG]"));
+    parser.addPositionalArgument(QStringLiteral("LOG"), QStringLiteral("a log file to open at start"),
+                                 QStringLiteral("[LOG]"));
     parser.process(app);
 
     int status = 0;

@@ -20,7 +20,8 @@ inline std::string ReadAll(const std::filesystem::path& path) {
 inline std::string FixtureFile(const std::string& name) { return std::string(KELVANE_FIXTURES) + "/" + name; }
 
 // The filter and locale of every run: 1 to 30 November 2006, Days 3, en_GB, today 1 December.
-inline const std::vector<std::string> kFixedFilter{"--locale", "en_GB",      "--today", "2006-12-01", "--start",
-                                                   "2006-11-01", "--end", "2006-11-30", "--days", "3"};
+inline const std::vector<std::string> kFixedFilter{"--locale", "en_GB",      "--today", "2006-12-01",
+                                                   "--start",  "2006-11-01", "--end",   "2006-11-30",
+                                                   "--days",   "3"};
 
 }  // namespace kelvane::cli_test

@@ -27,9 +27,7 @@ inline TDateTime At(int year, int month, int day, int hour = 0, int minute = 0, 
 }
 
 // Absolute path of a file under tests/fixtures.
-inline std::string FixturePath(const std::string& name) {
-    return std::string(KELVANE_FIXTURES) + "/" + name;
-}
+inline std::string FixturePath(const std::string& name) { return std::string(KELVANE_FIXTURES) + "/" + name; }
 
 // One prompt the parser showed: its caption and its text.
 struct Prompt {
@@ -43,8 +41,7 @@ struct Prompt {
 
 // The prompt the parser shows for an error message on a physical line.
 inline Prompt ErrorPrompt(const std::string& message, int lineNo, const std::string& lineText) {
-    return {"BrelLogParser Error: " + message,
-            "Line " + std::to_string(lineNo) + ": \"" + lineText + "\""};
+    return {"BrelLogParser Error: " + message, "Line " + std::to_string(lineNo) + ": \"" + lineText + "\""};
 }
 
 // Records every prompt; answers OK, or Cancel at the cancelAt-th prompt (1-based, 0 = never).
@@ -103,8 +100,7 @@ template <typename F>
                << "threw \"" << e.what() << "\", expected \"" << message << "\"";
     } catch (const std::exception& e) {
         return ::testing::AssertionFailure()
-               << "threw another exception type (" << e.what() << "), expected \"" << message
-               << "\"";
+               << "threw another exception type (" << e.what() << "), expected \"" << message << "\"";
     }
     return ::testing::AssertionFailure() << "threw nothing, expected \"" << message << "\"";
 }

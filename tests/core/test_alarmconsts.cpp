@@ -22,14 +22,14 @@ struct CodeTexts {
 
 // Alarm index i is bit 1 << i.
 const CodeTexts kAlarms[16] = {
-    {"SENSOR FAILURE", "Sensor", "SE"},     {"SENSOR VARIANCE", "Variance", "VA"},
-    {"LOW TEMPERATURE", "LowTemp", "LT"},   {"HIGH TEMPERATURE", "HighTemp", "HT"},
-    {"NO SENSORS", "NoSens", "NS"},         {"TRIP FAILURE", "Trip", "TR"},
-    {"FEED FAILURE", "Feed", "FE"},         {"WATER FAILURE", "Water", "WA"},
-    {"MAINS FAILURE", "Mains", "MA"},       {"OUTPUT FAILURE", "Output", "OF"},
-    {"MANUAL OVERRIDE", "Override", "OV"},  {"SYSTEM ERROR", "System", "SY"},
-    {"OUTPUT TIMEOUT", "Timeout", "TO"},    {"BATTERY LOW", "Battery", "BA"},
-    {"NETWORK FAILURE", "Network", "NE"},   {"SYSTEM RESET", "Reset", "RE"},
+    {"SENSOR FAILURE", "Sensor", "SE"},    {"SENSOR VARIANCE", "Variance", "VA"},
+    {"LOW TEMPERATURE", "LowTemp", "LT"},  {"HIGH TEMPERATURE", "HighTemp", "HT"},
+    {"NO SENSORS", "NoSens", "NS"},        {"TRIP FAILURE", "Trip", "TR"},
+    {"FEED FAILURE", "Feed", "FE"},        {"WATER FAILURE", "Water", "WA"},
+    {"MAINS FAILURE", "Mains", "MA"},      {"OUTPUT FAILURE", "Output", "OF"},
+    {"MANUAL OVERRIDE", "Override", "OV"}, {"SYSTEM ERROR", "System", "SY"},
+    {"OUTPUT TIMEOUT", "Timeout", "TO"},   {"BATTERY LOW", "Battery", "BA"},
+    {"NETWORK FAILURE", "Network", "NE"},  {"SYSTEM RESET", "Reset", "RE"},
 };
 
 // Trip index i is bit 1 << i.
@@ -61,7 +61,8 @@ const CodeTexts kLinkErrors[10] = {
 TEST(AlarmTexts, EveryIndexInEveryWidth) {
     for (int i = 0; i < kAlarmCodeCount; ++i) {
         const auto& t = kAlarms[i];
-        for (int width : {INT_MIN, -1, 0, 1, 2}) EXPECT_EQ(AppAlarmStr(i, width), t.abbreviation) << i << " w" << width;
+        for (int width : {INT_MIN, -1, 0, 1, 2})
+            EXPECT_EQ(AppAlarmStr(i, width), t.abbreviation) << i << " w" << width;
         for (int width : {3, 4, 8}) EXPECT_EQ(AppAlarmStr(i, width), t.shortName) << i << " w" << width;
         for (int width : {9, 16, 1000}) EXPECT_EQ(AppAlarmStr(i, width), t.longName) << i << " w" << width;
     }
@@ -70,7 +71,8 @@ TEST(AlarmTexts, EveryIndexInEveryWidth) {
 TEST(TripTexts, EveryIndexInEveryWidth) {
     for (int i = 0; i < kTripCodeCount; ++i) {
         const auto& t = kTrips[i];
-        for (int width : {INT_MIN, -1, 0, 2, 3}) EXPECT_EQ(AppTripStr(i, width), t.abbreviation) << i << " w" << width;
+        for (int width : {INT_MIN, -1, 0, 2, 3})
+            EXPECT_EQ(AppTripStr(i, width), t.abbreviation) << i << " w" << width;
         for (int width : {4, 8}) EXPECT_EQ(AppTripStr(i, width), t.shortName) << i << " w" << width;
         for (int width : {9, 16}) EXPECT_EQ(AppTripStr(i, width), t.longName) << i << " w" << width;
     }
@@ -197,8 +199,8 @@ TEST(LinkErrCode, FirstCodeWhoseTextOccursInTheLine) {
 TEST(LinkErrTexts, ColumnsOfTheSetBits) {
     EXPECT_EQ(AppLinkErrStrList(0x089, 1), (StringList{"Unknown", "No connection", "Link user abort"}));
     EXPECT_EQ(AppLinkErrStrList(0x089, 2), (StringList{"ERR", "TCF", "LUA"}));
-    EXPECT_EQ(AppLinkErrStrList(0x089, 0),
-              (StringList{"Portix Unknown Error", "TAPI: Couldn't connect call", "Corvane link: User abort"}));
+    EXPECT_EQ(AppLinkErrStrList(0x089, 0), (StringList{"Portix Unknown Error", "TAPI: Couldn't connect call",
+                                                       "Corvane link: User abort"}));
 
     StringList longTexts, shortTexts, codes;
     for (const auto& t : kLinkErrors) {

@@ -59,8 +59,7 @@ TEST(CommaTextSplit, ReadsItemsSeparatedByCommasOrBlanks) {
         {"blanks around commas", "  SE , LT\t,\tHT  ", {"SE", "LT", "HT"}},
         {"blanks alone separate", "SE LT", {"SE", "LT"}},
         {"control characters separate", std::string("SE\x01LT\x1fHT"), {"SE", "LT", "HT"}},
-        {"quoted item keeps blanks and commas", "\"SENSOR FAILURE\",\"a, b\"",
-         {"SENSOR FAILURE", "a, b"}},
+        {"quoted item keeps blanks and commas", "\"SENSOR FAILURE\",\"a, b\"", {"SENSOR FAILURE", "a, b"}},
         {"doubled quote inside quotes", "\"say \"\"hi\"\"\"", {"say \"hi\""}},
         {"empty quoted item", "\"\"", {""}},
         {"quote inside a bare item is kept", "a\"b,c", {"a\"b", "c"}},
@@ -122,7 +121,8 @@ TEST(CommaTextRoundTrip, GeneratedLists) {
         StringList items(next(5));
         for (auto& item : items) {
             const std::uint32_t length = next(6);
-            for (std::uint32_t k = 0; k < length; ++k) item += alphabet[next(static_cast<std::uint32_t>(alphabet.size()))];
+            for (std::uint32_t k = 0; k < length; ++k)
+                item += alphabet[next(static_cast<std::uint32_t>(alphabet.size()))];
         }
         ExpectRoundTrip(items, "round " + std::to_string(round));
     }

@@ -23,10 +23,9 @@ TEST(DateTime, EncodeDateCountsDaysFromTheEpoch) {
         double serial;
     };
     const Case cases[] = {
-        {1899, 12, 30, 0},     {1899, 12, 29, -1},       {1900, 1, 1, 2},
-        {1900, 3, 1, 61},      {1970, 1, 1, 25569},      {2000, 2, 29, 36585},
-        {2006, 11, 10, 39031}, {2006, 11, 17, 39038},    {2024, 2, 29, 45351},
-        {9999, 12, 31, 2958465},
+        {1899, 12, 30, 0},    {1899, 12, 29, -1},      {1900, 1, 1, 2},       {1900, 3, 1, 61},
+        {1970, 1, 1, 25569},  {2000, 2, 29, 36585},    {2006, 11, 10, 39031}, {2006, 11, 17, 39038},
+        {2024, 2, 29, 45351}, {9999, 12, 31, 2958465},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(EncodeDate(c.year, c.month, c.day), c.serial) << c.year << "-" << c.month << "-" << c.day;
@@ -102,12 +101,9 @@ TEST(Locale, ShortDatePatternsGiveOrderSeparatorAndFormat) {
         const char* march5;  // 5 March 2006 in that format
     };
     const Case cases[] = {
-        {"dd/MM/yyyy", DateOrder::DMY, '/', "05/03/2006"},
-        {"d/M/yyyy", DateOrder::DMY, '/', "5/3/2006"},
-        {"M/d/yy", DateOrder::MDY, '/', "3/5/06"},
-        {"dd.MM.yy", DateOrder::DMY, '.', "05.03.06"},
-        {"yyyy-MM-dd", DateOrder::YMD, '-', "2006-03-05"},
-        {"dd/mm/yyyy", DateOrder::DMY, '/', "05/03/2006"},
+        {"dd/MM/yyyy", DateOrder::DMY, '/', "05/03/2006"}, {"d/M/yyyy", DateOrder::DMY, '/', "5/3/2006"},
+        {"M/d/yy", DateOrder::MDY, '/', "3/5/06"},         {"dd.MM.yy", DateOrder::DMY, '.', "05.03.06"},
+        {"yyyy-MM-dd", DateOrder::YMD, '-', "2006-03-05"}, {"dd/mm/yyyy", DateOrder::DMY, '/', "05/03/2006"},
     };
     for (const auto& c : cases) {
         Locale l = Locale::Default();
@@ -157,9 +153,9 @@ TEST(Locale, FormatMinutesRoundsSecondsToHundredthsOfAMinute) {
         const char* expected;
     };
     const Case cases[] = {
-        {0, "0.00"},        {1, "0.02"},          {3, "0.05"},        {29, "0.48"},
-        {31, "0.52"},       {59, "0.98"},         {60, "1.00"},       {61, "1.02"},
-        {90, "1.50"},       {6000, "100.00"},     {86399, "1439.98"}, {4294967295u, "71582788.25"},
+        {0, "0.00"},  {1, "0.02"},      {3, "0.05"},        {29, "0.48"},
+        {31, "0.52"}, {59, "0.98"},     {60, "1.00"},       {61, "1.02"},
+        {90, "1.50"}, {6000, "100.00"}, {86399, "1439.98"}, {4294967295u, "71582788.25"},
     };
     Locale l = Locale::Default();
     for (const auto& c : cases) EXPECT_EQ(l.FormatMinutes(c.seconds), c.expected) << c.seconds;

@@ -83,14 +83,16 @@ TEST(SiteNames, CompareFoldsCapitalsToSmallLetters) {
 
 TEST(SiteList, SitesAreKeptInNameOrderIgnoringCase) {
     TAlSiteList list;
-    for (const char* name : {"charlie", "Bravo", "_depot", "ALPHA", "Zulu", "\xe9tang"}) list.AddSite(name, "x");
-    EXPECT_EQ(SiteNames(list), (std::vector<std::string>{"_depot", "ALPHA", "Bravo", "charlie", "Zulu", "\xe9tang"}));
+    for (const char* name : {"charlie", "Bravo", "_depot", "ALPHA", "Zulu", "\xe9tang"})
+        list.AddSite(name, "x");
+    EXPECT_EQ(SiteNames(list),
+              (std::vector<std::string>{"_depot", "ALPHA", "Bravo", "charlie", "Zulu", "\xe9tang"}));
 
     // Sites added after the order has been read take their place in it.
     list.AddSite("delta", "y");
     list.AddSite("Able", "y");
-    EXPECT_EQ(SiteNames(list),
-              (std::vector<std::string>{"_depot", "Able", "ALPHA", "Bravo", "charlie", "delta", "Zulu", "\xe9tang"}));
+    EXPECT_EQ(SiteNames(list), (std::vector<std::string>{"_depot", "Able", "ALPHA", "Bravo", "charlie",
+                                                         "delta", "Zulu", "\xe9tang"}));
     EXPECT_EQ(list.Count(), 8);
 }
 
@@ -168,11 +170,10 @@ TEST(Conn, SuccessfulWhenOnlineAndFreeOfFailingLinkErrors) {
         bool successful;
     };
     const Case cases[] = {
-        {0, 1, true},        {0, 0, false},        {0x010, 12, true},  {0x008, 12, false},
-        {0x001, 12, false},  {0x002, 12, false},   {0x004, 12, false}, {0x020, 12, true},
-        {0x040, 12, true},   {0x080, 12, false},   {0x100, 12, false}, {0x200, 12, true},
-        {0x270, 12, true},   {0x271, 12, false},   {0x010, 0, false},  {0x400, 12, true},
-        {0, 0xFFFFFFFFu, true},
+        {0, 1, true},       {0, 0, false},          {0x010, 12, true}, {0x008, 12, false}, {0x001, 12, false},
+        {0x002, 12, false}, {0x004, 12, false},     {0x020, 12, true}, {0x040, 12, true},  {0x080, 12, false},
+        {0x100, 12, false}, {0x200, 12, true},      {0x270, 12, true}, {0x271, 12, false}, {0x010, 0, false},
+        {0x400, 12, true},  {0, 0xFFFFFFFFu, true},
     };
     for (const auto& c : cases) {
         TAlConn conn(At(2006, 11, 17));
@@ -309,15 +310,15 @@ TEST(Units, FoundByNumberAndSortedNumerically) {
 TEST(Summaries, AttemptsSortedAndSummaryTimesFromSuccessfulOnes) {
     TAlSiteList list;
     TAlSite* site = list.AddSite("Alpha", "p");
-    AddAttempt(site, At(2006, 11, 15), 30);          // successful
-    AddAttempt(site, At(2006, 11, 17), 30, 0x008);   // failed, newest
-    AddAttempt(site, At(2006, 11, 10), 0);           // failed, oldest
-    AddAttempt(site, At(2006, 11, 12), 30, 0x020);   // successful despite a link error
-    AddAttempt(site, At(2006, 11, 16), 30, 0x100);   // failed
+    AddAttempt(site, At(2006, 11, 15), 30);         // successful
+    AddAttempt(site, At(2006, 11, 17), 30, 0x008);  // failed, newest
+    AddAttempt(site, At(2006, 11, 10), 0);          // failed, oldest
+    AddAttempt(site, At(2006, 11, 12), 30, 0x020);  // successful despite a link error
+    AddAttempt(site, At(2006, 11, 16), 30, 0x100);  // failed
     list.UpdateSummaries();
 
     EXPECT_EQ(ConnTimes(*site), (std::vector<TDateTime>{At(2006, 11, 10), At(2006, 11, 12), At(2006, 11, 15),
-                                                         At(2006, 11, 16), At(2006, 11, 17)}));
+                                                        At(2006, 11, 16), At(2006, 11, 17)}));
     EXPECT_EQ(site->FirstConnect, At(2006, 11, 12));
     EXPECT_EQ(site->LastConnect, At(2006, 11, 15));
     EXPECT_EQ(site->LastAttempt, At(2006, 11, 17));
@@ -408,7 +409,8 @@ TEST(FilterWindow, FiguresMatchARecountForAnyWindow) {
         TAlSite* site = list.AddSite("Alpha", "p");
         for (int i = 0; i < n; ++i) {
             const TDateTime time = 100 + i / 2;  // pairs of equal times
-            AddAttempt(site, time, static_cast<std::uint32_t>(i % 50) * 100000000u, i % 7 == 0 ? 0x001 : 0x010);
+            AddAttempt(site, time, static_cast<std::uint32_t>(i % 50) * 100000000u,
+                       i % 7 == 0 ? 0x001 : 0x010);
             site->AddUnitAlarm(1, 1u << (i % 16), time + 0.25);
             if (i % 3 == 0) site->AddUnitTrip(1, 1u << (i % 5), time + 0.5);
         }
@@ -428,19 +430,24 @@ TEST(FilterWindow, FiguresMatchARecountForAnyWindow) {
             std::uint32_t alarms = 0;
             std::uint32_t trips = 0;
             const TAlUnit* unit = site->FindUnit(1);
-            for (const TAlUnitAlarm& e : unit->Alarms().Items()) alarms |= (start <= e.Time && e.Time <= end) ? e.Bits : 0;
-            for (const TAlUnitAlarm& e : unit->Trips().Items()) trips |= (start <= e.Time && e.Time <= end) ? e.Bits : 0;
+            for (const TAlUnitAlarm& e : unit->Alarms().Items())
+                alarms |= (start <= e.Time && e.Time <= end) ? e.Bits : 0;
+            for (const TAlUnitAlarm& e : unit->Trips().Items())
+                trips |= (start <= e.Time && e.Time <= end) ? e.Bits : 0;
             std::int32_t gotCount = 0;
             std::uint32_t gotSecs = 0;
             site->ConnStatsInFilter(gotCount, gotSecs);
             ASSERT_EQ(gotCount, count) << when << ": " << n << " attempts, window " << start << " to " << end;
             ASSERT_EQ(gotSecs, secs) << when << ": " << n << " attempts, window " << start << " to " << end;
-            ASSERT_EQ(unit->AlarmBitsInFilter(), alarms & 0xFFFF) << when << ": window " << start << " to " << end;
-            ASSERT_EQ(unit->TripBitsInFilter(), trips & 0xFFFF) << when << ": window " << start << " to " << end;
+            ASSERT_EQ(unit->AlarmBitsInFilter(), alarms & 0xFFFF)
+                << when << ": window " << start << " to " << end;
+            ASSERT_EQ(unit->TripBitsInFilter(), trips & 0xFFFF)
+                << when << ": window " << start << " to " << end;
         };
         const TDateTime last = 100 + (n - 1) / 2;
         for (TDateTime start = 99; start <= last + 1; start += n < 300 ? 0.25 : 13.25) {
-            for (TDateTime end = start; end <= last + 2; end += n < 300 ? 0.75 : 17.75) check(start, end, "sorted");
+            for (TDateTime end = start; end <= last + 2; end += n < 300 ? 0.75 : 17.75)
+                check(start, end, "sorted");
         }
         check(0, 1e9, "everything");
 
@@ -464,11 +471,12 @@ TEST(FilterWindow, DerivedFromPeriodDaysAndTheSitesOwnConnections) {
          At(2006, 11, 12, 9)},
         {"days 0: end before the last attempt", At(2006, 11, 1), At(2006, 11, 11), 0, At(2006, 11, 1),
          At(2006, 11, 11)},
-        {"days 1: a day back from the last success", At(2006, 11, 1), At(2006, 11, 16), 1, At(2006, 11, 9, 14),
-         At(2006, 11, 10, 14)},
+        {"days 1: a day back from the last success", At(2006, 11, 1), At(2006, 11, 16), 1,
+         At(2006, 11, 9, 14), At(2006, 11, 10, 14)},
         {"days 20: cut at the start", At(2006, 11, 1), At(2006, 11, 16), 20, At(2006, 11, 1),
          At(2006, 11, 10, 14)},
-        {"days 1: cut at the end", At(2006, 11, 1), At(2006, 11, 10), 1, At(2006, 11, 9, 14), At(2006, 11, 10)},
+        {"days 1: cut at the end", At(2006, 11, 1), At(2006, 11, 10), 1, At(2006, 11, 9, 14),
+         At(2006, 11, 10)},
         {"days 3: last success before the start", At(2006, 11, 11), At(2006, 11, 16), 3, At(2006, 11, 11),
          At(2006, 11, 10, 14)},
     };
@@ -538,8 +546,8 @@ TEST(ConnStats, DaysWindowIncludesBothEnds) {
     TAlSite* site = list.AddSite("Alpha", "p");
     AddAttempt(site, At(2006, 11, 9, 13, 59), 1000);  // a minute before the window
     AddAttempt(site, At(2006, 11, 9, 14), 60);
-    AddAttempt(site, At(2006, 11, 10, 14), 30);        // last success
-    AddAttempt(site, At(2006, 11, 11), 7, 0x080);      // failed, after
+    AddAttempt(site, At(2006, 11, 10, 14), 30);    // last success
+    AddAttempt(site, At(2006, 11, 11), 7, 0x080);  // failed, after
     list.UpdateSummaries();
     list.SetFilter(At(2006, 11, 1), At(2006, 11, 16), 1);
 
@@ -568,17 +576,21 @@ TEST(ConnStats, PeriodWindow) {
     const TDateTime start = At(2006, 11, 1), end = At(2006, 11, 16);
     const Case cases[] = {
         {"every success from start to end",
-         {conn(start - kMillisecond, 1), conn(start, 2), conn(At(2006, 11, 5), 4, 0x008), conn(At(2006, 11, 6), 8),
-          conn(At(2006, 11, 7), 0), conn(end, 16)},
-         3, 26},
+         {conn(start - kMillisecond, 1), conn(start, 2), conn(At(2006, 11, 5), 4, 0x008),
+          conn(At(2006, 11, 6), 8), conn(At(2006, 11, 7), 0), conn(end, 16)},
+         3,
+         26},
         {"an attempt a millisecond after end",
          {conn(At(2006, 11, 6), 8), conn(end, 16), conn(end + kMillisecond, 32)},
-         2, 24},
+         2,
+         24},
         {"two successes at the same time", {conn(At(2006, 11, 6), 8), conn(At(2006, 11, 6), 8)}, 2, 16},
         {"only failures", {conn(At(2006, 11, 6), 8, 0x001), conn(At(2006, 11, 7), 0)}, 0, 0},
         {"everything before the start", {conn(At(2006, 10, 1), 8), conn(At(2006, 10, 2), 8)}, 0, 0},
-        {"online total wraps at 32 bits", {conn(At(2006, 11, 6), 4000000000u), conn(At(2006, 11, 7), 500000000u)},
-         2, 205032704u},
+        {"online total wraps at 32 bits",
+         {conn(At(2006, 11, 6), 4000000000u), conn(At(2006, 11, 7), 500000000u)},
+         2,
+         205032704u},
     };
     for (const auto& c : cases) {
         TAlSiteList list;
@@ -636,7 +648,8 @@ TEST(EventStats, WindowIncludesBothEndsAndMasksHighBits) {
     EXPECT_EQ(unit->AlarmBitsInFilter(), 0x000Du);
     EXPECT_EQ(unit->TripBitsInFilter(), 0x0001u);
     EXPECT_EQ(unit->AlarmNamesInFilter(2), (StringList{"SE", "LT", "HT"}));
-    EXPECT_EQ(unit->AlarmNamesInFilter(16), (StringList{"SENSOR FAILURE", "LOW TEMPERATURE", "HIGH TEMPERATURE"}));
+    EXPECT_EQ(unit->AlarmNamesInFilter(16),
+              (StringList{"SENSOR FAILURE", "LOW TEMPERATURE", "HIGH TEMPERATURE"}));
     EXPECT_EQ(unit->TripNamesInFilter(3), (StringList{"Hp"}));
     EXPECT_EQ(site->AlarmBitsInFilter(), 0x000Du);
 }
@@ -705,8 +718,9 @@ TEST(Rereading, SameFileTwiceDoublesAttemptsButNotEvents) {
 
     ASSERT_EQ(list.Count(), 1);
     const TAlSite* site = list.SiteAt(0);
-    EXPECT_EQ(ConnTimes(*site), (std::vector<TDateTime>{At(2006, 11, 17, 9, 33, 49), At(2006, 11, 17, 9, 33, 49),
-                                                         At(2006, 11, 18, 10), At(2006, 11, 18, 10)}));
+    EXPECT_EQ(ConnTimes(*site),
+              (std::vector<TDateTime>{At(2006, 11, 17, 9, 33, 49), At(2006, 11, 17, 9, 33, 49),
+                                      At(2006, 11, 18, 10), At(2006, 11, 18, 10)}));
     ASSERT_EQ(site->UnitCount(), 1);
     const TAlUnit* unit = site->UnitAt(0);
     ASSERT_EQ(unit->AlarmCount(), 2);

@@ -24,18 +24,20 @@ std::string Dump(const TAlSiteList& sites) { return test::DumpModel(sites); }
 std::string MakeLog(unsigned seed, int attempts) {
     std::mt19937 rng(seed);
     const char* const sites[] = {"Ashford", "ashford", "Bury", "Crewe", "Dover Port", "Ely"};
-    const char* const alarms[] = {"\"SENSOR FAILURE\"", "\"LOW TEMPERATURE\"", "\"HIGH READING\"", "\"SYSTEM\"",
-                                  "\"\"", "\"BOGUS\""};
+    const char* const alarms[] = {
+        "\"SENSOR FAILURE\"", "\"LOW TEMPERATURE\"", "\"HIGH READING\"", "\"SYSTEM\"", "\"\"", "\"BOGUS\""};
     std::string log;
     auto eol = [&] { log += (rng() % 5 == 0) ? "\r\n" : "\n"; };
     for (int a = 0; a < attempts; ++a) {
         const int day = 1 + static_cast<int>(rng() % 28);
         const int hour = static_cast<int>(rng() % 24);
         char stamp[32];
-        std::snprintf(stamp, sizeof stamp, "%02d/11/2006 %02d:%02d:00", day, hour, static_cast<int>(rng() % 3) * 20);
+        std::snprintf(stamp, sizeof stamp, "%02d/11/2006 %02d:%02d:00", day, hour,
+                      static_cast<int>(rng() % 3) * 20);
         const int kind = static_cast<int>(rng() % 20);
         if (kind == 0) {
-            log += "*** [0001] 31/02/2006 10:00:00 Site: D:\\Logs\\Bad\\";  // faulty date: lines below stay with the attempt before
+            log += "*** [0001] 31/02/2006 10:00:00 Site: D:\\Logs\\Bad\\";  // faulty date: lines below stay
+                                                                            // with the attempt before
         } else if (kind == 1) {
             log += "*** [0001] ";
             log += stamp;
@@ -52,17 +54,34 @@ std::string MakeLog(unsigned seed, int attempts) {
         const int lines = static_cast<int>(rng() % 6);
         for (int l = 0; l < lines; ++l) {
             switch (rng() % 9) {
-                case 0: log += "Portix Error: TAPI: Couldn't connect call"; break;
-                case 1: log += "Portix Error: Corvane link: Read/write op failure"; break;
-                case 2: log += "Online: " + std::to_string(rng() % 500); break;
-                case 3: log += "Online: 12 words"; break;
-                case 4:
-                    log += "Unit " + std::to_string(rng() % 4) + " alarms: " + alarms[rng() % 6] + "," + alarms[rng() % 6];
+                case 0:
+                    log += "Portix Error: TAPI: Couldn't connect call";
                     break;
-                case 5: log += "Unit " + std::to_string(rng() % 4) + " trips: " + std::to_string(rng() % 20); break;
-                case 6: log += "Unit x trips: 5"; break;
-                case 7: log += std::string(150 + rng() % 200, 'z'); break;
-                default: log += "Dialling 01632 960123"; break;
+                case 1:
+                    log += "Portix Error: Corvane link: Read/write op failure";
+                    break;
+                case 2:
+                    log += "Online: " + std::to_string(rng() % 500);
+                    break;
+                case 3:
+                    log += "Online: 12 words";
+                    break;
+                case 4:
+                    log += "Unit " + std::to_string(rng() % 4) + " alarms: " + alarms[rng() % 6] + "," +
+                           alarms[rng() % 6];
+                    break;
+                case 5:
+                    log += "Unit " + std::to_string(rng() % 4) + " trips: " + std::to_string(rng() % 20);
+                    break;
+                case 6:
+                    log += "Unit x trips: 5";
+                    break;
+                case 7:
+                    log += std::string(150 + rng() % 200, 'z');
+                    break;
+                default:
+                    log += "Dialling 01632 960123";
+                    break;
             }
             eol();
         }
@@ -93,8 +112,10 @@ TEST(ParallelParse, GivesWhatOnePassGives) {
         for (int threads : {2, 3}) {
             for (std::uint64_t chunk : {std::uint64_t{4096}, std::uint64_t{20000}, std::uint64_t{1} << 20}) {
                 const Result parallel = Load(log.Path(), threads, chunk, 0);
-                EXPECT_EQ(parallel.model, single.model) << "seed " << seed << " threads " << threads << " chunk " << chunk;
-                EXPECT_EQ(parallel.prompts, single.prompts) << "seed " << seed << " threads " << threads << " chunk " << chunk;
+                EXPECT_EQ(parallel.model, single.model)
+                    << "seed " << seed << " threads " << threads << " chunk " << chunk;
+                EXPECT_EQ(parallel.prompts, single.prompts)
+                    << "seed " << seed << " threads " << threads << " chunk " << chunk;
             }
         }
     }
@@ -104,7 +125,8 @@ TEST(ParallelParse, CancelKeepsWhatOnePassKeeps) {
     const TempLog log(MakeLog(7, 3000));
     const std::size_t errors = Load(log.Path(), 1, 0, 0).prompts.size();
     ASSERT_GT(errors, 40u);
-    for (int cancelAt : {1, 2, static_cast<int>(errors / 3), static_cast<int>(errors / 2), static_cast<int>(errors)}) {
+    for (int cancelAt :
+         {1, 2, static_cast<int>(errors / 3), static_cast<int>(errors / 2), static_cast<int>(errors)}) {
         const Result single = Load(log.Path(), 1, 0, cancelAt);
         const Result parallel = Load(log.Path(), 2, 4096, cancelAt);
         EXPECT_EQ(parallel.model, single.model) << "cancel at prompt " << cancelAt;

@@ -65,7 +65,8 @@ std::vector<TDateTime> Times(const EventList& events) {
 // " unit<n>" followed by " a<hex>" per alarm event and " t<hex>" per trip event.
 std::string Summary(const TAlSite& site, int conn = 0) {
     std::ostringstream os;
-    os << std::hex << "status=" << site.ConnAt(conn).Status << std::dec << " online=" << site.ConnAt(conn).OnlineSecs;
+    os << std::hex << "status=" << site.ConnAt(conn).Status << std::dec
+       << " online=" << site.ConnAt(conn).OnlineSecs;
     for (int i = 0; i < site.UnitCount(); ++i) {
         const TAlUnit* unit = site.UnitAt(i);
         os << " unit" << unit->Number << std::hex;
@@ -90,8 +91,10 @@ TEST(ParseLine, FormatErrorsBeforeAnySite) {
         {"*** Polled 17/11/2006 09:33:49Site: D:\\A\\B\\", "Site - incomplete line"},
         {"*** Site:  17/11/2006 09:33:49 at D:\\A\\B\\", "Site - incomplete line"},
         {"*** Portix Error", "Site - incomplete line"},
-        {"*** Polled 2006/11/17 09:33:49 Site: D:\\A\\B\\", "'2006/11/17 09:33:49' is not a valid date and time"},
-        {"*** Polled 17/11/2006 09:33:49 x Site: D:\\A\\B\\", "'17/11/2006 09:33:49 x' is not a valid date and time"},
+        {"*** Polled 2006/11/17 09:33:49 Site: D:\\A\\B\\",
+         "'2006/11/17 09:33:49' is not a valid date and time"},
+        {"*** Polled 17/11/2006 09:33:49 x Site: D:\\A\\B\\",
+         "'17/11/2006 09:33:49 x' is not a valid date and time"},
         {"*** Polled  Site: D:\\A\\B\\", "'' is not a valid date and time"},
         {"*** Polled 17/11/2006 09:33:49 Site: NoBackslash", "Site - no name"},
         {"*** Polled 17/11/2006 09:33:49 Site: D:\\Logs\\\\", "Site - no name"},
@@ -178,7 +181,8 @@ TEST(ParseLines, WhatEachLineRecordsOnTheCurrentAttempt) {
         {"Unit 3 alarms: \"SENSOR FAILURE\" \"MAINS FAILURE\"", "status=0 online=15 unit3 a101", nullptr},
         {"Unit 3 alarms: \"SENSOR\"", "status=0 online=15 unit3 a1", nullptr},
         {"Unit 3 alarms: \"SYSTEM\",\"OUTPUT\"", "status=0 online=15 unit3 aa00", nullptr},
-        {"Unit 3 alarms: \"HIGH READING\",\"CONFIG ERROR\",\"LOW READING\"", "status=0 online=15 unit3 a80c", nullptr},
+        {"Unit 3 alarms: \"HIGH READING\",\"CONFIG ERROR\",\"LOW READING\"", "status=0 online=15 unit3 a80c",
+         nullptr},
         {"Unit 3 alarms: x \"NO SENSORS\"", "status=0 online=15 unit3 a10", nullptr},
         {"Unit 3 alarms: \"BATTERY LOW", "status=0 online=15 unit3 a2000", nullptr},
         {"Unit 3 alarms and trips: \"FEED FAILURE\"", "status=0 online=15 unit3 a40", nullptr},
@@ -255,11 +259,12 @@ TEST(ParseLines, EventsOfOneTimeMergeWhereverTheyAppear) {
     const auto header = [](const char* time, const char* site) {
         return std::string("*** Polled 17/11/2006 ") + time + " Site: D:\\Logs\\" + site + "\\\n";
     };
-    const std::string text = header("09:00:00", "Alpha") + "Unit 1 alarms: \"SENSOR FAILURE\",\"LOW TEMPERATURE\"\n" +
-                             header("10:00:00", "Alpha") + "Unit 1 alarms: \"FEED FAILURE\"\nUnit 2 trips: 0001\n" +
-                             header("09:00:00", "Beta") + "Unit 1 alarms: \"FEED FAILURE\"\n" +
-                             header("09:00:00", "Alpha") + "Unit 2 trips: 0002\nUnit 1 alarms: \"SYSTEM RESET\"\n" +
-                             header("08:00:00", "Alpha") + "Unit 1 alarms: \"SYSTEM RESET\"\n";
+    const std::string text =
+        header("09:00:00", "Alpha") + "Unit 1 alarms: \"SENSOR FAILURE\",\"LOW TEMPERATURE\"\n" +
+        header("10:00:00", "Alpha") + "Unit 1 alarms: \"FEED FAILURE\"\nUnit 2 trips: 0001\n" +
+        header("09:00:00", "Beta") + "Unit 1 alarms: \"FEED FAILURE\"\n" + header("09:00:00", "Alpha") +
+        "Unit 2 trips: 0002\nUnit 1 alarms: \"SYSTEM RESET\"\n" + header("08:00:00", "Alpha") +
+        "Unit 1 alarms: \"SYSTEM RESET\"\n";
     TBrelLogParser parser(Locale::Default());
     TAlSiteList list;
     parser.ParseText(text, list);
@@ -271,14 +276,16 @@ TEST(ParseLines, EventsOfOneTimeMergeWhereverTheyAppear) {
     const TAlUnit* one = alpha.FindUnit(1);
     ASSERT_NE(one, nullptr);
     EXPECT_EQ(Times(one->Alarms()),
-              (std::vector<TDateTime>{At(2006, 11, 17, 8, 0, 0), At(2006, 11, 17, 9, 0, 0), At(2006, 11, 17, 10, 0, 0)}));
-    EXPECT_EQ(Bits(one->Alarms()), (std::vector<std::uint32_t>{
-                                       bit("SYSTEM RESET"),
-                                       bit("SENSOR FAILURE") | bit("LOW TEMPERATURE") | bit("SYSTEM RESET"),
-                                       bit("FEED FAILURE")}));
+              (std::vector<TDateTime>{At(2006, 11, 17, 8, 0, 0), At(2006, 11, 17, 9, 0, 0),
+                                      At(2006, 11, 17, 10, 0, 0)}));
+    EXPECT_EQ(Bits(one->Alarms()),
+              (std::vector<std::uint32_t>{
+                  bit("SYSTEM RESET"), bit("SENSOR FAILURE") | bit("LOW TEMPERATURE") | bit("SYSTEM RESET"),
+                  bit("FEED FAILURE")}));
     const TAlUnit* two = alpha.FindUnit(2);
     ASSERT_NE(two, nullptr);
-    EXPECT_EQ(Times(two->Trips()), (std::vector<TDateTime>{At(2006, 11, 17, 9, 0, 0), At(2006, 11, 17, 10, 0, 0)}));
+    EXPECT_EQ(Times(two->Trips()),
+              (std::vector<TDateTime>{At(2006, 11, 17, 9, 0, 0), At(2006, 11, 17, 10, 0, 0)}));
     EXPECT_EQ(Bits(two->Trips()), (std::vector<std::uint32_t>{0x2, 0x1}));
     EXPECT_EQ(Bits(list.SiteAt(1)->FindUnit(1)->Alarms()), (std::vector<std::uint32_t>{bit("FEED FAILURE")}));
 }
@@ -293,20 +300,24 @@ TEST(ParseLines, SiteHeaderGivesNamePathAndTime) {
     const Case cases[] = {
         {"*** Polled 17/11/2006 09:33:49 Site: D:\\Logs\\Alpha\\", "Alpha", "D:\\Logs\\Alpha\\",
          At(2006, 11, 17, 9, 33, 49)},
-        {"*** Polled 17/11/2006 09:33:49 Site: D:\\Logs\\Alpha\\site.log", "Alpha", "D:\\Logs\\Alpha\\site.log",
-         At(2006, 11, 17, 9, 33, 49)},
+        {"*** Polled 17/11/2006 09:33:49 Site: D:\\Logs\\Alpha\\site.log", "Alpha",
+         "D:\\Logs\\Alpha\\site.log", At(2006, 11, 17, 9, 33, 49)},
         {"*** Polled 17/11/2006 09:33:49 Site: Alpha\\", "Alpha", "Alpha\\", At(2006, 11, 17, 9, 33, 49)},
-        {"*** Polled 17/11/2006 09:33:49 Site: Alpha\\extra", "Alpha", "Alpha\\extra", At(2006, 11, 17, 9, 33, 49)},
+        {"*** Polled 17/11/2006 09:33:49 Site: Alpha\\extra", "Alpha", "Alpha\\extra",
+         At(2006, 11, 17, 9, 33, 49)},
         {"*** Polled 17/11/2006 09:33:49 Site: \\\\depot\\share\\Gamma Yard\\", "Gamma Yard",
          "\\\\depot\\share\\Gamma Yard\\", At(2006, 11, 17, 9, 33, 49)},
         {"*** Polled 17/11/2006 09:33:49 Site: D:\\Logs\\Alpha\\ ", "Alpha", "D:\\Logs\\Alpha\\ ",
          At(2006, 11, 17, 9, 33, 49)},
-        {"*** Polled 17/11/2006 09:33:49 Site=>D:\\X\\Delta\\", "Delta", "D:\\X\\Delta\\", At(2006, 11, 17, 9, 33, 49)},
+        {"*** Polled 17/11/2006 09:33:49 Site=>D:\\X\\Delta\\", "Delta", "D:\\X\\Delta\\",
+         At(2006, 11, 17, 9, 33, 49)},
         {"*** Site   17/11/2006 09:33:49 Site: D:\\Logs\\Alpha\\", "Alpha", "D:\\Logs\\Alpha\\",
          At(2006, 11, 17, 9, 33, 49)},
         {"*** Polled 17/11/2006 Site: D:\\Logs\\Alpha\\", "Alpha", "D:\\Logs\\Alpha\\", At(2006, 11, 17)},
-        {"*** Polled 09:33:49 Site: D:\\Logs\\Alpha\\", "Alpha", "D:\\Logs\\Alpha\\", EncodeTime(9, 33, 49, 0)},
-        {"*** Polled 1/2/2006 7:05:09 Site: D:\\Logs\\Alpha\\", "Alpha", "D:\\Logs\\Alpha\\", At(2006, 2, 1, 7, 5, 9)},
+        {"*** Polled 09:33:49 Site: D:\\Logs\\Alpha\\", "Alpha", "D:\\Logs\\Alpha\\",
+         EncodeTime(9, 33, 49, 0)},
+        {"*** Polled 1/2/2006 7:05:09 Site: D:\\Logs\\Alpha\\", "Alpha", "D:\\Logs\\Alpha\\",
+         At(2006, 2, 1, 7, 5, 9)},
     };
     for (const auto& c : cases) {
         const TempLog log(std::string(c.line) + "\n");
@@ -364,7 +375,8 @@ TEST(ParseFile, EveryLineKind) {
     ASSERT_EQ(alpha->UnitCount(), 1);
     const TAlUnit* unit3 = alpha->UnitAt(0);
     EXPECT_EQ(unit3->Number, 3);
-    EXPECT_EQ(Times(unit3->Alarms()), (std::vector<TDateTime>{At(2006, 11, 17, 9, 33, 49), At(2006, 11, 18, 8)}));
+    EXPECT_EQ(Times(unit3->Alarms()),
+              (std::vector<TDateTime>{At(2006, 11, 17, 9, 33, 49), At(2006, 11, 18, 8)}));
     EXPECT_EQ(Bits(unit3->Alarms()), (std::vector<std::uint32_t>{0x5, 0x11}));
     EXPECT_EQ(Times(unit3->Trips()), (std::vector<TDateTime>{At(2006, 11, 17, 9, 33, 49)}));
     EXPECT_EQ(Bits(unit3->Trips()), (std::vector<std::uint32_t>{0x5}));
@@ -471,7 +483,8 @@ TEST(ParseFile, CancelAtFirstPromptKeepsWhatWasReadAndSorts) {
     auto list = Parse(FixturePath("cancel.log"), prompts);
     ASSERT_EQ(prompts.prompts.size(), 1u);
     EXPECT_EQ(prompts.prompts[0],
-              ErrorPrompt("Unit - unknown alarm", 10, "Unit 1 alarms: \"LOW TEMPERATURE\",\"BOGUS\",\"MAINS FAILURE\""));
+              ErrorPrompt("Unit - unknown alarm", 10,
+                          "Unit 1 alarms: \"LOW TEMPERATURE\",\"BOGUS\",\"MAINS FAILURE\""));
 
     ASSERT_EQ(SiteNames(*list), (std::vector<std::string>{"Alpha", "Bravo"}));
     const TAlSite* bravo = list->SiteAt(1);
@@ -494,7 +507,8 @@ TEST(ParseFile, OkAtEveryPromptReadsToTheEnd) {
     PromptRecorder prompts;
     auto list = Parse(FixturePath("cancel.log"), prompts);
     const std::vector<Prompt> expected = {
-        ErrorPrompt("Unit - unknown alarm", 10, "Unit 1 alarms: \"LOW TEMPERATURE\",\"BOGUS\",\"MAINS FAILURE\""),
+        ErrorPrompt("Unit - unknown alarm", 10,
+                    "Unit 1 alarms: \"LOW TEMPERATURE\",\"BOGUS\",\"MAINS FAILURE\""),
         ErrorPrompt("Unit trips - bad format", 14, "Unit 1 trips 2"),
     };
     EXPECT_EQ(prompts.prompts, expected);
@@ -549,8 +563,8 @@ TEST(ParseFile, LargeLogAcrossReadBlocks) {
         Tally& t = tally[name];
         const CivilDate day = DecodeDate(EncodeDate(2006, 1, 1) + r / 1440);
         char header[120];
-        std::snprintf(header, sizeof header, "*** Polled %02d/%02d/%04d %02d:%02d:00 Site: D:\\Logs\\%s\\", day.day,
-                      day.month, day.year, (r % 1440) / 60, r % 60, name.c_str());
+        std::snprintf(header, sizeof header, "*** Polled %02d/%02d/%04d %02d:%02d:00 Site: D:\\Logs\\%s\\",
+                      day.day, day.month, day.year, (r % 1440) / 60, r % 60, name.c_str());
         addLine(header);
         ++t.conns;
         if (r % 5 == 0) {
@@ -620,8 +634,12 @@ TEST(ParseFile, RecordsCarryOverFromBatchToBatch) {
         std::string site;
         int unit;
         TDateTime time;
-        bool operator<(const Key& o) const { return std::tie(site, unit, time) < std::tie(o.site, o.unit, o.time); }
-        bool operator==(const Key& o) const { return std::tie(site, unit, time) == std::tie(o.site, o.unit, o.time); }
+        bool operator<(const Key& o) const {
+            return std::tie(site, unit, time) < std::tie(o.site, o.unit, o.time);
+        }
+        bool operator==(const Key& o) const {
+            return std::tie(site, unit, time) == std::tie(o.site, o.unit, o.time);
+        }
     };
     std::map<Key, std::uint32_t> events;
     std::map<std::string, std::pair<int, std::uint64_t>> conns;  // attempts and seconds online
@@ -636,7 +654,8 @@ TEST(ParseFile, RecordsCarryOverFromBatchToBatch) {
     for (int i = 0; i < kAttempts; ++i) {
         const std::string name = names[i % 3];
         const int minute = i % kRepeat;
-        const TDateTime time = EncodeDate(2006, 1, 1) + minute / 1440 + EncodeTime(minute % 1440 / 60, minute % 60, 0, 0);
+        const TDateTime time =
+            EncodeDate(2006, 1, 1) + minute / 1440 + EncodeTime(minute % 1440 / 60, minute % 60, 0, 0);
         const CivilDate day = DecodeDate(time);
         const std::string spelled = i < 3 ? name : (i % 2 ? ToUpper(name) : name);
         char header[120];
@@ -680,8 +699,8 @@ TEST(ParseFile, RecordsCarryOverFromBatchToBatch) {
             for (const auto& [key, bits] : events) {
                 if (key.site == site.Name) want[key] = bits;
             }
-            EXPECT_TRUE(got == want) << how << " " << site.Name << ": " << got.size() << " events, " << want.size()
-                                     << " expected";
+            EXPECT_TRUE(got == want) << how << " " << site.Name << ": " << got.size() << " events, "
+                                     << want.size() << " expected";
         }
     };
 
@@ -779,7 +798,8 @@ TEST(ParseFile, TwoFilesIntoOneList) {
     EXPECT_EQ(north->ConnAt(1).OnlineSecs, 45u);
     EXPECT_EQ(north->LastConnect, At(2006, 11, 18, 9));
     ASSERT_EQ(north->UnitCount(), 1);
-    EXPECT_EQ(Times(north->UnitAt(0)->Alarms()), (std::vector<TDateTime>{At(2006, 11, 17, 9), At(2006, 11, 18, 9)}));
+    EXPECT_EQ(Times(north->UnitAt(0)->Alarms()),
+              (std::vector<TDateTime>{At(2006, 11, 17, 9), At(2006, 11, 18, 9)}));
     EXPECT_EQ(Bits(north->UnitAt(0)->Alarms()), (std::vector<std::uint32_t>{0x1, 0x1}));
 }
 

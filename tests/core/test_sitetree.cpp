@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <iterator>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -70,13 +70,19 @@ TEST(SiteTree, SiteRowTexts) {
          {{At(2006, 11, 15, 8), 60, 0}, {At(2006, 11, 15, 9), 60, 0x002}},
          {"Site", "2006-11-15 (2006-11-15)", "none", "1", "1.00"},
          false},
-        {"online 60 and 30", {{At(2006, 11, 14), 60, 0}, {At(2006, 11, 15), 30, 0}},
-         {"Site", "2006-11-15", "none", "2", "1.50"}, false},
+        {"online 60 and 30",
+         {{At(2006, 11, 14), 60, 0}, {At(2006, 11, 15), 30, 0}},
+         {"Site", "2006-11-15", "none", "2", "1.50"},
+         false},
         {"online 1 second", {{At(2006, 11, 15), 1, 0}}, {"Site", "2006-11-15", "none", "1", "0.02"}, false},
-        {"largest online total", {{At(2006, 11, 15), 4294967295u, 0}},
-         {"Site", "2006-11-15", "none", "1", "71582788.25"}, false},
-        {"success outside the window only", {{At(2006, 10, 15, 12), 600, 0}},
-         {"Site", "2006-10-15", "none", "0", "0.00"}, true},
+        {"largest online total",
+         {{At(2006, 11, 15), 4294967295u, 0}},
+         {"Site", "2006-11-15", "none", "1", "71582788.25"},
+         false},
+        {"success outside the window only",
+         {{At(2006, 10, 15, 12), 600, 0}},
+         {"Site", "2006-10-15", "none", "0", "0.00"},
+         true},
     };
     for (const auto& c : cases) {
         TAlSiteList list;

@@ -25,7 +25,8 @@ TEST(TextScan, FindByteMatchesAPlainSearch) {
             for (std::size_t later = at + 1; later < n; later += 7) {
                 std::string two = one;
                 two[later] = '\n';
-                EXPECT_EQ(FindByte(two.data(), n, '\n'), at) << "length " << n << ", at " << at << ", " << later;
+                EXPECT_EQ(FindByte(two.data(), n, '\n'), at)
+                    << "length " << n << ", at " << at << ", " << later;
             }
         }
     }
@@ -73,7 +74,9 @@ TEST(TextScan, FindTextMatchesAPlainSearch) {
 }
 
 // A-Z as a-z, every other byte as it is.
-unsigned char Folded(unsigned char c) { return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c; }
+unsigned char Folded(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c;
+}
 
 TEST(SiteNames, EqualityAndHashFoldCapitalsAndNothingElse) {
     // Every pair of bytes, in names of lengths around the eight-byte words the folding works in.
@@ -85,9 +88,10 @@ TEST(SiteNames, EqualityAndHashFoldCapitalsAndNothingElse) {
                 for (int y = 0; y < 256; ++y) {
                     a[at] = static_cast<char>(x);
                     b[at] = static_cast<char>(y);
-                    const bool same = Folded(static_cast<unsigned char>(x)) == Folded(static_cast<unsigned char>(y));
-                    ASSERT_EQ(SiteNameEqual{}(a, b), same) << "length " << length << ", at " << at << ": " << x
-                                                           << " vs " << y;
+                    const bool same =
+                        Folded(static_cast<unsigned char>(x)) == Folded(static_cast<unsigned char>(y));
+                    ASSERT_EQ(SiteNameEqual{}(a, b), same)
+                        << "length " << length << ", at " << at << ": " << x << " vs " << y;
                     if (same) {
                         ASSERT_EQ(SiteNameHash{}(a), SiteNameHash{}(b)) << x << " vs " << y;
                     }

@@ -16,7 +16,9 @@
 
 namespace kelvane::uitest {
 
-inline QString Fixture(const char* name) { return QStringLiteral(KELVANE_FIXTURES "/") + QLatin1String(name); }
+inline QString Fixture(const char* name) {
+    return QStringLiteral(KELVANE_FIXTURES "/") + QLatin1String(name);
+}
 
 inline QDate Today() { return QDate::currentDate(); }
 
