@@ -528,6 +528,27 @@ void TAlSiteList::Clear() {
     orderValid_ = true;
 }
 
+void TAlSiteList::Absorb(TAlSiteList& other) {
+    for (const auto& from : other.sites_) {
+        TAlSite* to = AddSite(from->Name, from->Path);
+        for (std::size_t c = 0; c < from->Conns().ChunkCount(); ++c) {
+            const auto [conns, n] = from->Conns().Chunk(c);
+            to->AppendConns(conns, n);
+        }
+        for (int u = 0; u < from->UnitCount(); ++u) {
+            const TAlUnit& unit = *from->UnitAt(u);
+            for (const bool trips : {false, true}) {
+                const auto& events = (trips ? unit.Trips() : unit.Alarms()).Items();
+                for (std::size_t c = 0; c < events.ChunkCount(); ++c) {
+                    const auto [items, n] = events.Chunk(c);
+                    to->AddUnitEvents(unit.Number, trips, items, n);
+                }
+            }
+        }
+    }
+    other.Clear();
+}
+
 void TAlSiteList::UpdateSummaries() {
     EnsureOrder();
     for (TAlSite* site : order_) {

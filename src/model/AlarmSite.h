@@ -248,6 +248,10 @@ public:
     void Clear();
     // Sorts every site's units, events and attempts and recomputes its summaries.
     void UpdateSummaries();
+    // Takes every site of other into this list, as if other's logs had been read into this list
+    // after its own: a site already here keeps its name and path and gains the other's attempts and
+    // events. other is left empty; call UpdateSummaries afterwards.
+    void Absorb(TAlSiteList& other);
     // Stores the period and gives every site its filter window.
     void SetFilter(TDateTime start, TDateTime end, std::int32_t days);
 
