@@ -167,6 +167,8 @@ void TBrelLogParser::ParseLines(LineReader& reader, TAlSiteList* sites, std::uin
                 } else if (!ReportError(e.Message(), line)) {
                     cancelled_ = true;
                     break;
+                } else {
+                    LoadCancelled::ThrowIfCancelled(cancel_);  // raised while the prompt was up
                 }
             }
             if (progress_ && reader.BytesRead() >= nextReport) {

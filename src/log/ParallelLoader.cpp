@@ -53,6 +53,7 @@ void ParallelLoader::Load(FileReader& file, std::uint64_t size, TAlSiteList& sit
             LoadCancelled::ThrowIfCancelled(cancel);
             if (!TakeIn(part, sites)) break;
             MarkTaken(k + 1);
+            ReportProgress();
         }
     } catch (const LoadCancelled&) {
         StopWorkers();  // the list goes to waste: no summaries for it
@@ -208,13 +209,9 @@ void ParallelLoader::WaitFor(Part& part) {
     std::unique_lock lock(mutex_);
     while (!part.done) {
         if (parser_.cancel_ && parser_.cancel_->IsCancelled()) return;
-        if (parser_.progress_) {
-            lock.unlock();
-            std::uint64_t done = 0;
-            for (const auto& p : parts_) done += p->bytesRead;
-            parser_.progress_(done, size_);
-            lock.lock();
-        }
+        lock.unlock();
+        ReportProgress();
+        lock.lock();
         changed_.wait_for(lock, std::chrono::milliseconds(50), [&] { return part.done; });
     }
 }
@@ -265,6 +262,13 @@ bool ParallelLoader::ReplayPrompts(Part& part, TAlSiteList& sites) {
         return false;
     }
     return true;
+}
+
+void ParallelLoader::ReportProgress() const {
+    if (!parser_.progress_) return;
+    std::uint64_t done = 0;
+    for (const auto& p : parts_) done += p->bytesRead;
+    parser_.progress_(done, size_);
 }
 
 void ParallelLoader::MarkTaken(std::size_t count) {

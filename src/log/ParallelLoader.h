@@ -60,6 +60,8 @@ private:
     // Cancel step: puts the part's faulty lines to the user in order; on a Cancel keeps what came
     // before the cancelled line (and what that line recorded) and returns false.
     bool ReplayPrompts(Part& part, TAlSiteList& sites);
+    // Tells the parser's progress callback the bytes read by all parts so far.
+    void ReportProgress() const;
     // Lets the workers read further once count parts have been taken in.
     void MarkTaken(std::size_t count);
 
