@@ -16,7 +16,7 @@
 
 #include "log/BrelLogParser.h"
 #include "log/LineReader.h"
-#include "model/AlarmSite.h"
+#include "model/AlSiteList.h"
 #include "model/SiteTree.h"
 #include "platform/CommaText.h"
 #include "platform/DateTime.h"

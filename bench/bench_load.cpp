@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "log/BrelLogParser.h"
-#include "model/AlarmSite.h"
+#include "model/AlSiteList.h"
 #include "model/SiteTree.h"
 #include "platform/DateTime.h"
 #include "platform/Locale.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "FuzzSupport.h"
-#include "log/Alarmconsts.h"
+#include "model/Alarmconsts.h"
 
 namespace kelvane::fuzz {
 
@@ -131,14 +131,14 @@ void CheckFilter(const TAlSiteList& sites, TDateTime start, TDateTime end, std::
             const std::uint32_t trips = EventBitsInWindow(unit.Trips(), site);
             KELVANE_FUZZ_CHECK(unit.AlarmBitsInFilter() == alarms);
             KELVANE_FUZZ_CHECK(unit.TripBitsInFilter() == trips);
-            KELVANE_FUZZ_CHECK(unit.AlarmNamesInFilter(2).size() ==
+            KELVANE_FUZZ_CHECK(unit.AlarmNamesInFilter(CodeText::Abbrev).size() ==
                                static_cast<std::size_t>(std::popcount(alarms)));
-            KELVANE_FUZZ_CHECK(unit.TripNamesInFilter(3).size() ==
+            KELVANE_FUZZ_CHECK(unit.TripNamesInFilter(CodeText::Abbrev).size() ==
                                static_cast<std::size_t>(std::popcount(trips)));
             siteAlarms |= alarms;
         }
         KELVANE_FUZZ_CHECK(site.AlarmBitsInFilter() == siteAlarms);
-        KELVANE_FUZZ_CHECK(site.AlarmNamesInFilter(2).size() ==
+        KELVANE_FUZZ_CHECK(site.AlarmNamesInFilter(CodeText::Abbrev).size() ==
                            static_cast<std::size_t>(std::popcount(siteAlarms)));
     }
 }
@@ -168,15 +168,15 @@ void CheckTreeRows(const TAlSiteList& sites, const std::vector<TreeRow>& rows, c
             const TreeRow& unitRow = rows[r++];
             KELVANE_FUZZ_CHECK(unitRow.level == 1 && unitRow.site == site && unitRow.unit == unit);
             KELVANE_FUZZ_CHECK(unitRow.texts[TreeRow::SiteUnit] == "Unit " + std::to_string(unit->Number));
-            const StringList alarms = unit->AlarmNamesInFilter(2);
-            const StringList trips = unit->TripNamesInFilter(3);
+            const StringList alarms = unit->AlarmNamesInFilter(CodeText::Abbrev);
+            const StringList trips = unit->TripNamesInFilter(CodeText::Abbrev);
             anyTrips = anyTrips || !trips.empty();
             KELVANE_FUZZ_CHECK(unitRow.texts[TreeRow::Alarms] ==
                                (alarms.empty() ? "none" : JoinCommaText(alarms)));
             KELVANE_FUZZ_CHECK(unitRow.texts[TreeRow::DateTime] ==
                                (trips.empty() ? "" : JoinCommaText(trips)));
         }
-        const StringList siteAlarms = site->AlarmNamesInFilter(2);
+        const StringList siteAlarms = site->AlarmNamesInFilter(CodeText::Abbrev);
         const std::string expected = !siteAlarms.empty() ? JoinCommaText(siteAlarms)
                                      : anyTrips          ? "AL??"
                                                          : "none";

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "model/AlarmSite.h"
+#include "model/AlSiteList.h"
 #include "model/SiteTree.h"
 #include "platform/Locale.h"
 

@@ -23,7 +23,7 @@
 #include "ModelChecks.h"
 #include "ReferenceLines.h"
 #include "log/BrelLogParser.h"
-#include "model/AlarmSite.h"
+#include "model/AlSiteList.h"
 #include "model/SiteTree.h"
 
 namespace kelvane::fuzz {

@@ -22,9 +22,9 @@
 #include "FuzzEntry.h"
 #include "FuzzSupport.h"
 #include "ModelChecks.h"
-#include "log/Alarmconsts.h"
 #include "log/BrelLogParser.h"
-#include "model/AlarmSite.h"
+#include "model/AlSiteList.h"
+#include "model/Alarmconsts.h"
 #include "reports/ConnReport.h"
 #include "reports/SiteReport.h"
 
@@ -115,8 +115,8 @@ std::vector<ExpectedLine> SiteReportLayout(const TAlSiteList& sites, const SiteR
             layout.Line(fields, &site);
             for (int j = 0; j < site.UnitCount(); ++j) {
                 const TAlUnit& unit = *site.UnitAt(j);
-                const StringList alarms = unit.AlarmNamesInFilter(2);
-                const StringList trips = unit.TripNamesInFilter(3);
+                const StringList alarms = unit.AlarmNamesInFilter(CodeText::Abbrev);
+                const StringList trips = unit.TripNamesInFilter(CodeText::Abbrev);
                 if (alarms.empty() && trips.empty()) continue;
                 layout.Line(
                     {" ", "Unit" + std::to_string(unit.Number), JoinCommaText(alarms), JoinCommaText(trips)});
@@ -126,8 +126,8 @@ std::vector<ExpectedLine> SiteReportLayout(const TAlSiteList& sites, const SiteR
             for (int j = 0; j < site.UnitCount(); ++j) {
                 const TAlUnit& unit = *site.UnitAt(j);
                 const std::string name = "U" + std::to_string(unit.Number) + ":";
-                const StringList alarms = unit.AlarmNamesInFilter(2);
-                const StringList trips = unit.TripNamesInFilter(3);
+                const StringList alarms = unit.AlarmNamesInFilter(CodeText::Abbrev);
+                const StringList trips = unit.TripNamesInFilter(CodeText::Abbrev);
                 if (!alarms.empty()) alarmText += name + JoinCommaText(alarms) + " ";
                 if (!trips.empty()) tripText += name + JoinCommaText(trips) + " ";
             }

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "model/AlarmSite.h"
+#include "model/AlSiteList.h"
 #include "platform/Locale.h"
 #include "reports/SiteReport.h"
 

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <limits>
 
-#include "log/Alarmconsts.h"
 #include "log/LineReader.h"
+#include "model/Alarmconsts.h"
 #include "platform/Exception.h"
 #include "platform/TextScan.h"
 

@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 
-#include "model/AlarmSite.h"
+#include "model/AlSiteList.h"
 #include "platform/Locale.h"
 
 class QAction;

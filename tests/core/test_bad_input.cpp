@@ -23,7 +23,7 @@
 
 #include "TestSupport.h"
 #include "log/BrelLogParser.h"
-#include "model/AlarmSite.h"
+#include "model/AlSiteList.h"
 #include "model/SiteTree.h"
 #include "reports/ConnReport.h"
 #include "reports/SiteReport.h"

@@ -10,7 +10,7 @@
 
 #include "TestSupport.h"
 #include "log/BrelLogParser.h"
-#include "model/AlarmSite.h"
+#include "model/AlSiteList.h"
 
 namespace kelvane {
 namespace {
@@ -518,7 +518,7 @@ TEST(FilterWindow, OnlySetFilterDerivesWindows) {
     EXPECT_EQ(alpha->ConnCountInFilter(), 0);
     EXPECT_EQ(alpha->OnlineSecsInFilter(), 0u);
     EXPECT_EQ(alpha->AlarmBitsInFilter(), 0u);
-    EXPECT_TRUE(alpha->AlarmNamesInFilter(2).empty());
+    EXPECT_TRUE(alpha->AlarmNamesInFilter(CodeText::Abbrev).empty());
 
     list.SetFilter(At(2006, 11, 1), At(2006, 11, 16), 0);
     EXPECT_EQ(alpha->ConnCountInFilter(), 1);
@@ -618,12 +618,12 @@ TEST(ConnStats, EmptyWindowCountsNothing) {
     EXPECT_GT(site->FilterStart, site->FilterEnd);
     EXPECT_EQ(site->ConnCountInFilter(), 0);
     EXPECT_EQ(site->OnlineSecsInFilter(), 0u);
-    EXPECT_TRUE(site->AlarmNamesInFilter(2).empty());
+    EXPECT_TRUE(site->AlarmNamesInFilter(CodeText::Abbrev).empty());
     const TAlUnit* unit = site->UnitAt(0);
     EXPECT_EQ(unit->AlarmBitsInFilter(), 0u);
     EXPECT_EQ(unit->TripBitsInFilter(), 0u);
-    EXPECT_TRUE(unit->AlarmNamesInFilter(2).empty());
-    EXPECT_TRUE(unit->TripNamesInFilter(3).empty());
+    EXPECT_TRUE(unit->AlarmNamesInFilter(CodeText::Abbrev).empty());
+    EXPECT_TRUE(unit->TripNamesInFilter(CodeText::Abbrev).empty());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -647,10 +647,10 @@ TEST(EventStats, WindowIncludesBothEndsAndMasksHighBits) {
     const TAlUnit* unit = site->UnitAt(0);
     EXPECT_EQ(unit->AlarmBitsInFilter(), 0x000Du);
     EXPECT_EQ(unit->TripBitsInFilter(), 0x0001u);
-    EXPECT_EQ(unit->AlarmNamesInFilter(2), (StringList{"SE", "LT", "HT"}));
-    EXPECT_EQ(unit->AlarmNamesInFilter(16),
+    EXPECT_EQ(unit->AlarmNamesInFilter(CodeText::Abbrev), (StringList{"SE", "LT", "HT"}));
+    EXPECT_EQ(unit->AlarmNamesInFilter(CodeText::Long),
               (StringList{"SENSOR FAILURE", "LOW TEMPERATURE", "HIGH TEMPERATURE"}));
-    EXPECT_EQ(unit->TripNamesInFilter(3), (StringList{"Hp"}));
+    EXPECT_EQ(unit->TripNamesInFilter(CodeText::Abbrev), (StringList{"Hp"}));
     EXPECT_EQ(site->AlarmBitsInFilter(), 0x000Du);
 }
 
@@ -667,11 +667,11 @@ TEST(EventStats, SiteAlarmsAreTheUnionOfItsUnitsAlarmsOnly) {
     list.SetFilter(At(2006, 11, 1), At(2006, 11, 16), 0);
 
     EXPECT_EQ(site->AlarmBitsInFilter(), 0x0009u);
-    EXPECT_EQ(site->AlarmNamesInFilter(2), (StringList{"SE", "HT"}));
-    EXPECT_EQ(site->AlarmNamesInFilter(8), (StringList{"Sensor", "HighTemp"}));
+    EXPECT_EQ(site->AlarmNamesInFilter(CodeText::Abbrev), (StringList{"SE", "HT"}));
+    EXPECT_EQ(site->AlarmNamesInFilter(CodeText::Short), (StringList{"Sensor", "HighTemp"}));
     const TAlUnit* outside = site->FindUnit(5);
     EXPECT_EQ(outside->AlarmBitsInFilter(), 0u);
-    EXPECT_TRUE(outside->AlarmNamesInFilter(2).empty());
+    EXPECT_TRUE(outside->AlarmNamesInFilter(CodeText::Abbrev).empty());
 }
 
 TEST(EventStats, SiteWithTripsButNoAlarmsHasNoAlarmNames) {
@@ -683,8 +683,8 @@ TEST(EventStats, SiteWithTripsButNoAlarmsHasNoAlarmNames) {
     list.UpdateSummaries();
     list.SetFilter(At(2006, 11, 1), At(2006, 11, 16), 0);
 
-    EXPECT_TRUE(site->AlarmNamesInFilter(2).empty());
-    EXPECT_EQ(site->FindUnit(4)->TripNamesInFilter(3), (StringList{"Hp", "Lp1"}));
+    EXPECT_TRUE(site->AlarmNamesInFilter(CodeText::Abbrev).empty());
+    EXPECT_EQ(site->FindUnit(4)->TripNamesInFilter(CodeText::Abbrev), (StringList{"Hp", "Lp1"}));
 }
 
 TEST(EventStats, DaysWindowWithoutSuccessStillCountsAlarms) {
@@ -698,7 +698,7 @@ TEST(EventStats, DaysWindowWithoutSuccessStillCountsAlarms) {
     list.SetFilter(At(2006, 11, 1), At(2006, 11, 16), 5);
 
     EXPECT_EQ(site->ConnCountInFilter(), 0);
-    EXPECT_EQ(site->AlarmNamesInFilter(2), (StringList{"NS"}));
+    EXPECT_EQ(site->AlarmNamesInFilter(CodeText::Abbrev), (StringList{"NS"}));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "log/Alarmconsts.h"
 #include "log/BrelLogParser.h"
-#include "model/AlarmSite.h"
+#include "model/AlSiteList.h"
+#include "model/Alarmconsts.h"
 
 namespace kelvane {
 namespace {

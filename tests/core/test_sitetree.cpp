@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "model/AlarmSite.h"
+#include "model/AlSiteList.h"
 #include "model/SiteTree.h"
 
 namespace kelvane {
