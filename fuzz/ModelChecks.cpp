@@ -25,7 +25,7 @@ void CheckEvents(const EventList& events) {
 std::uint32_t EventBitsInWindow(const EventList& events, const TAlSite& site) {
     std::uint32_t bits = 0;
     for (const TAlUnitAlarm& e : events.Items()) {
-        if (site.FilterStart <= e.Time && e.Time <= site.FilterEnd) bits |= e.Bits;
+        if (site.FilterStart() <= e.Time && e.Time <= site.FilterEnd()) bits |= e.Bits;
     }
     return bits & site.EventMask;
 }
@@ -88,10 +88,12 @@ void CheckSortedList(const TAlSiteList& sites) {
     }
 }
 
-void CheckFilter(const TAlSiteList& sites, TDateTime start, TDateTime end, std::int32_t days) {
-    KELVANE_FUZZ_CHECK(sites.FilterStart == start);
-    KELVANE_FUZZ_CHECK(sites.FilterEnd == end);
-    KELVANE_FUZZ_CHECK(sites.FilterDays == days);
+void CheckFilter(const TAlSiteList& sites, const DateFilter& filter) {
+    KELVANE_FUZZ_CHECK(sites.Filter() == filter);
+    // The period runs from Start to the day after End.
+    const TDateTime start = filter.start;
+    const TDateTime end = filter.end + 1;
+    const std::int32_t days = filter.days;
     for (int i = 0; i < sites.Count(); ++i) {
         const TAlSite& site = *sites.SiteAt(i);
 
@@ -104,13 +106,13 @@ void CheckFilter(const TAlSiteList& sites, TDateTime start, TDateTime end, std::
         }
         if (windowStart < start) windowStart = start;
         if (windowEnd > end) windowEnd = end;
-        KELVANE_FUZZ_CHECK(site.FilterStart == windowStart);
-        KELVANE_FUZZ_CHECK(site.FilterEnd == windowEnd);
+        KELVANE_FUZZ_CHECK(site.FilterStart() == windowStart);
+        KELVANE_FUZZ_CHECK(site.FilterEnd() == windowEnd);
 
         std::int32_t count = 0;
         std::uint32_t secs = 0;
         for (const TAlConn& conn : site.Conns()) {
-            if (site.FilterStart <= conn.Time && conn.Time <= site.FilterEnd && conn.IsSuccessful()) {
+            if (site.FilterStart() <= conn.Time && conn.Time <= site.FilterEnd() && conn.IsSuccessful()) {
                 ++count;
                 secs += conn.OnlineSecs;
             }

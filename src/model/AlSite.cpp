@@ -139,14 +139,14 @@ void TAlSite::UpdateConnSummary() {
 }
 
 void TAlSite::ApplyFilter(TDateTime start, TDateTime end, std::int32_t days) {
-    FilterStart = 0;
-    FilterEnd = LastAttempt;
+    filterStart_ = 0;
+    filterEnd_ = LastAttempt;
     if (days != 0 && LastConnect > 0) {
-        FilterEnd = LastConnect;
-        FilterStart = LastConnect - days;
+        filterEnd_ = LastConnect;
+        filterStart_ = LastConnect - days;
     }
-    if (FilterStart < start) FilterStart = start;
-    if (FilterEnd > end) FilterEnd = end;
+    if (filterStart_ < start) filterStart_ = start;
+    if (filterEnd_ > end) filterEnd_ = end;
 }
 
 void TAlSite::ConnStatsInFilter(std::int32_t& count, std::uint32_t& onlineSecs) const {
@@ -156,8 +156,8 @@ void TAlSite::ConnStatsInFilter(std::int32_t& count, std::uint32_t& onlineSecs) 
     for (std::size_t c = conns_.ChunkCount(); c-- > 0;) {
         if (connSummaryValid_) {
             const ChunkSummary& s = connSummary_[c];
-            if (s.last < FilterStart) return;
-            if (!(s.first < FilterStart) && !(s.last > FilterEnd)) {
+            if (s.last < filterStart_) return;
+            if (!(s.first < filterStart_) && !(s.last > filterEnd_)) {
                 count += static_cast<std::int32_t>(s.count);  // the whole chunk lies in the window
                 onlineSecs += s.value;
                 continue;
@@ -166,9 +166,9 @@ void TAlSite::ConnStatsInFilter(std::int32_t& count, std::uint32_t& onlineSecs) 
         const auto [conns, n] = conns_.Chunk(c);
         for (std::size_t i = n; i-- > 0;) {
             const TAlConn& conn = conns[i];
-            if (conn.Time < FilterStart) return;
+            if (conn.Time < filterStart_) return;
             // Without branches on the data: a year of hourly attempts goes through here at each Refresh.
-            const bool counted = !(conn.Time > FilterEnd) & conn.IsSuccessful();
+            const bool counted = !(conn.Time > filterEnd_) & conn.IsSuccessful();
             count += counted;
             onlineSecs += counted ? conn.OnlineSecs : 0;
         }

@@ -31,8 +31,6 @@ public:
     TDateTime LastConnect = 0;
     TDateTime LastAttempt = 0;
     TDateTime FirstConnect = 0;
-    TDateTime FilterStart = 0;
-    TDateTime FilterEnd = 0;
     std::uint32_t EventMask = 0xFFFF;
 
     int ConnCount() const { return static_cast<int>(conns_.size()); }
@@ -59,8 +57,12 @@ public:
     // Sorts attempts by time and recomputes FirstConnect, LastConnect and LastAttempt.
     void UpdateConnSummary();
 
-    // Derives this site's filter window from the period and Days.
+    // Derives this site's filter window from the period (start to end, both included) and Days.
     void ApplyFilter(TDateTime start, TDateTime end, std::int32_t days);
+    // The first moment of the filter window; [0, 0] until the first ApplyFilter.
+    TDateTime FilterStart() const { return filterStart_; }
+    // The last moment of the filter window, included; before FilterStart when the window is empty.
+    TDateTime FilterEnd() const { return filterEnd_; }
     // Successful attempts inside the window.
     std::int32_t ConnCountInFilter() const;
     // Seconds online of the successful attempts inside the window (32-bit sum).
@@ -77,6 +79,8 @@ private:
     // Sums up the chunks of conns_ when the attempts are in time order; false when they are not.
     bool BuildConnSummary();
 
+    TDateTime filterStart_ = 0;
+    TDateTime filterEnd_ = 0;
     ModelArena* arena_;
     ChunkedArray<TAlConn> conns_;
     // Per chunk of conns_: the successful attempts and their seconds online; valid from

@@ -83,12 +83,11 @@ void TAlSiteList::UpdateSummaries() {
     }
 }
 
-void TAlSiteList::SetFilter(TDateTime start, TDateTime end, std::int32_t days) {
-    FilterStart = start;
-    FilterEnd = end;
-    FilterDays = days;
+void TAlSiteList::SetFilter(const DateFilter& filter) {
+    filter_ = filter;
+    const TDateTime end = filter.EndExclusive();
     EnsureOrder();
-    for (TAlSite* site : order_) site->ApplyFilter(start, end, days);
+    for (TAlSite* site : order_) site->ApplyFilter(filter.start, end, filter.days);
 }
 
 }  // namespace kelvane

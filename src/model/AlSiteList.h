@@ -7,6 +7,7 @@
 
 #include "model/AlSite.h"
 #include "model/ChunkedArray.h"
+#include "model/DateFilter.h"
 #include "model/SiteIndex.h"
 #include "platform/DateTime.h"
 
@@ -20,10 +21,6 @@ public:
     TAlSiteList(const TAlSiteList&) = delete;
     TAlSiteList& operator=(const TAlSiteList&) = delete;
 
-    TDateTime FilterStart = 0;
-    TDateTime FilterEnd = 0;
-    std::int32_t FilterDays = 0;
-
     int Count() const { return static_cast<int>(sites_.size()); }
     // The site at an index of the name order.
     TAlSite* SiteAt(int index) const;
@@ -31,7 +28,7 @@ public:
     TAlSite* FindSite(std::string_view name) const;
     // The site with this name; created with the path when absent (an existing site keeps its path).
     TAlSite* AddSite(std::string_view name, std::string_view path);
-    // Destroys every site; the filter fields keep their values.
+    // Destroys every site; the filter keeps its value.
     void Clear();
     // Sorts every site's units, events and attempts and recomputes its summaries.
     void UpdateSummaries();
@@ -39,12 +36,16 @@ public:
     // after its own: a site already here keeps its name and path and gains the other's attempts and
     // events. other is left empty; call UpdateSummaries afterwards.
     void Absorb(TAlSiteList& other);
-    // Stores the period and gives every site its filter window.
-    void SetFilter(TDateTime start, TDateTime end, std::int32_t days);
+    // Stores the filter and gives every site its window: the period from Start to the day after
+    // End, narrowed by Days.
+    void SetFilter(const DateFilter& filter);
+    // The filter of the last SetFilter; DateFilter{} before the first.
+    const DateFilter& Filter() const { return filter_; }
 
 private:
     void EnsureOrder() const;
 
+    DateFilter filter_;
     std::unique_ptr<ModelArena> arena_;            // the sites' attempts and events; outlives the sites
     std::vector<std::unique_ptr<TAlSite>> sites_;  // in order of creation
     SiteIndex<TAlSite*> index_;

@@ -10,7 +10,7 @@ void TAlUnit::SortEvents() {
 }
 
 std::uint32_t TAlUnit::EventBitsInFilter(const EventList& list) const {
-    return list.BitsIn(Site->FilterStart, Site->FilterEnd) & Site->EventMask;
+    return list.BitsIn(Site->FilterStart(), Site->FilterEnd()) & Site->EventMask;
 }
 
 std::uint32_t TAlUnit::AlarmBitsInFilter() const { return EventBitsInFilter(alarms_); }
