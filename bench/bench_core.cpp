@@ -16,7 +16,7 @@
 
 #include "log/BrelLogParser.h"
 #include "log/LineReader.h"
-#include "model/AlarmSite.h"
+#include "model/AlSiteList.h"
 #include "model/SiteTree.h"
 #include "platform/CommaText.h"
 #include "platform/DateTime.h"
@@ -377,7 +377,7 @@ void BM_SetFilterAndTreeRows(benchmark::State& state) {
     const auto days = static_cast<std::int32_t>(state.range(0));
     std::int64_t rows = 0;
     for (auto _ : state) {
-        sites.SetFilter(kFirstEvent, kFirstEvent + 91, days);
+        sites.SetFilter(DateFilter{kFirstEvent, kFirstEvent + 90, days});
         const std::vector<TreeRow> tree = BuildTreeRows(sites, locale);
         rows += static_cast<std::int64_t>(tree.size());
         benchmark::DoNotOptimize(tree.data());
@@ -392,8 +392,8 @@ BENCHMARK(BM_SetFilterAndTreeRows)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond
 void BM_SetFilter(benchmark::State& state) {
     TAlSiteList& sites = LoadedModel();
     for (auto _ : state) {
-        sites.SetFilter(kFirstEvent, kFirstEvent + 91, 0);
-        benchmark::DoNotOptimize(sites.FilterEnd);
+        sites.SetFilter(DateFilter{kFirstEvent, kFirstEvent + 90, 0});
+        benchmark::DoNotOptimize(sites.Filter());
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * sites.Count());
 }

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "log/BrelLogParser.h"
-#include "model/AlarmSite.h"
+#include "model/AlSiteList.h"
 #include "model/SiteTree.h"
 #include "platform/DateTime.h"
 #include "platform/Locale.h"
@@ -158,7 +158,7 @@ int main(int argc, char** argv) {
         std::size_t rows = 0;
         for (int run = 0; run < options.runs; ++run) {
             const auto t0 = Clock::now();
-            sites.SetFilter(start, end + 1, options.days);
+            sites.SetFilter(DateFilter{start, end, options.days});
             const std::vector<TreeRow> tree = BuildTreeRows(sites, locale);
             rows = tree.size();
             refreshSeconds = std::min(refreshSeconds, Seconds(Clock::now() - t0));

@@ -29,7 +29,7 @@
 #include "MainForm.h"
 #include "SiteTreeModel.h"
 #include "log/BrelLogParser.h"
-#include "model/AlarmSite.h"
+#include "model/AlSiteList.h"
 #include "platform/DateTime.h"
 #include "platform/Locale.h"
 

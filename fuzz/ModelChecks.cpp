@@ -6,7 +6,7 @@
 #include <string>
 
 #include "FuzzSupport.h"
-#include "log/Alarmconsts.h"
+#include "model/Alarmconsts.h"
 
 namespace kelvane::fuzz {
 
@@ -25,7 +25,7 @@ void CheckEvents(const EventList& events) {
 std::uint32_t EventBitsInWindow(const EventList& events, const TAlSite& site) {
     std::uint32_t bits = 0;
     for (const TAlUnitAlarm& e : events.Items()) {
-        if (site.FilterStart <= e.Time && e.Time <= site.FilterEnd) bits |= e.Bits;
+        if (site.FilterStart() <= e.Time && e.Time <= site.FilterEnd()) bits |= e.Bits;
     }
     return bits & site.EventMask;
 }
@@ -88,10 +88,12 @@ void CheckSortedList(const TAlSiteList& sites) {
     }
 }
 
-void CheckFilter(const TAlSiteList& sites, TDateTime start, TDateTime end, std::int32_t days) {
-    KELVANE_FUZZ_CHECK(sites.FilterStart == start);
-    KELVANE_FUZZ_CHECK(sites.FilterEnd == end);
-    KELVANE_FUZZ_CHECK(sites.FilterDays == days);
+void CheckFilter(const TAlSiteList& sites, const DateFilter& filter) {
+    KELVANE_FUZZ_CHECK(sites.Filter() == filter);
+    // The period runs from Start to the day after End.
+    const TDateTime start = filter.start;
+    const TDateTime end = filter.end + 1;
+    const std::int32_t days = filter.days;
     for (int i = 0; i < sites.Count(); ++i) {
         const TAlSite& site = *sites.SiteAt(i);
 
@@ -104,13 +106,13 @@ void CheckFilter(const TAlSiteList& sites, TDateTime start, TDateTime end, std::
         }
         if (windowStart < start) windowStart = start;
         if (windowEnd > end) windowEnd = end;
-        KELVANE_FUZZ_CHECK(site.FilterStart == windowStart);
-        KELVANE_FUZZ_CHECK(site.FilterEnd == windowEnd);
+        KELVANE_FUZZ_CHECK(site.FilterStart() == windowStart);
+        KELVANE_FUZZ_CHECK(site.FilterEnd() == windowEnd);
 
         std::int32_t count = 0;
         std::uint32_t secs = 0;
         for (const TAlConn& conn : site.Conns()) {
-            if (site.FilterStart <= conn.Time && conn.Time <= site.FilterEnd && conn.IsSuccessful()) {
+            if (site.FilterStart() <= conn.Time && conn.Time <= site.FilterEnd() && conn.IsSuccessful()) {
                 ++count;
                 secs += conn.OnlineSecs;
             }
@@ -131,14 +133,14 @@ void CheckFilter(const TAlSiteList& sites, TDateTime start, TDateTime end, std::
             const std::uint32_t trips = EventBitsInWindow(unit.Trips(), site);
             KELVANE_FUZZ_CHECK(unit.AlarmBitsInFilter() == alarms);
             KELVANE_FUZZ_CHECK(unit.TripBitsInFilter() == trips);
-            KELVANE_FUZZ_CHECK(unit.AlarmNamesInFilter(2).size() ==
+            KELVANE_FUZZ_CHECK(unit.AlarmNamesInFilter(CodeText::Abbrev).size() ==
                                static_cast<std::size_t>(std::popcount(alarms)));
-            KELVANE_FUZZ_CHECK(unit.TripNamesInFilter(3).size() ==
+            KELVANE_FUZZ_CHECK(unit.TripNamesInFilter(CodeText::Abbrev).size() ==
                                static_cast<std::size_t>(std::popcount(trips)));
             siteAlarms |= alarms;
         }
         KELVANE_FUZZ_CHECK(site.AlarmBitsInFilter() == siteAlarms);
-        KELVANE_FUZZ_CHECK(site.AlarmNamesInFilter(2).size() ==
+        KELVANE_FUZZ_CHECK(site.AlarmNamesInFilter(CodeText::Abbrev).size() ==
                            static_cast<std::size_t>(std::popcount(siteAlarms)));
     }
 }
@@ -168,15 +170,15 @@ void CheckTreeRows(const TAlSiteList& sites, const std::vector<TreeRow>& rows, c
             const TreeRow& unitRow = rows[r++];
             KELVANE_FUZZ_CHECK(unitRow.level == 1 && unitRow.site == site && unitRow.unit == unit);
             KELVANE_FUZZ_CHECK(unitRow.texts[TreeRow::SiteUnit] == "Unit " + std::to_string(unit->Number));
-            const StringList alarms = unit->AlarmNamesInFilter(2);
-            const StringList trips = unit->TripNamesInFilter(3);
+            const StringList alarms = unit->AlarmNamesInFilter(CodeText::Abbrev);
+            const StringList trips = unit->TripNamesInFilter(CodeText::Abbrev);
             anyTrips = anyTrips || !trips.empty();
             KELVANE_FUZZ_CHECK(unitRow.texts[TreeRow::Alarms] ==
                                (alarms.empty() ? "none" : JoinCommaText(alarms)));
             KELVANE_FUZZ_CHECK(unitRow.texts[TreeRow::DateTime] ==
                                (trips.empty() ? "" : JoinCommaText(trips)));
         }
-        const StringList siteAlarms = site->AlarmNamesInFilter(2);
+        const StringList siteAlarms = site->AlarmNamesInFilter(CodeText::Abbrev);
         const std::string expected = !siteAlarms.empty() ? JoinCommaText(siteAlarms)
                                      : anyTrips          ? "AL??"
                                                          : "none";

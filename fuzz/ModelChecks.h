@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "model/AlarmSite.h"
+#include "model/AlSiteList.h"
 #include "model/SiteTree.h"
 #include "platform/Locale.h"
 
@@ -17,8 +17,8 @@ namespace kelvane::fuzz {
 // FirstConnect <= LastConnect <= LastAttempt when any attempt succeeded, else both 0.
 void CheckSortedList(const TAlSiteList& sites);
 
-// The windows and statistics left by SetFilter(start, end, days), recounted without early stops.
-void CheckFilter(const TAlSiteList& sites, TDateTime start, TDateTime end, std::int32_t days);
+// The windows and statistics left by SetFilter(filter), recounted without early stops.
+void CheckFilter(const TAlSiteList& sites, const DateFilter& filter);
 
 // The tree rows of a filtered list: each site in list order with its figures, then its units.
 void CheckTreeRows(const TAlSiteList& sites, const std::vector<TreeRow>& rows, const Locale& locale);

@@ -18,7 +18,7 @@
 #include "FuzzSupport.h"
 #include "ModelChecks.h"
 #include "log/BrelLogParser.h"
-#include "model/AlarmSite.h"
+#include "model/AlSiteList.h"
 
 namespace kelvane::fuzz {
 namespace {

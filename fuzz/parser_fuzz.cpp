@@ -23,7 +23,7 @@
 #include "ModelChecks.h"
 #include "ReferenceLines.h"
 #include "log/BrelLogParser.h"
-#include "model/AlarmSite.h"
+#include "model/AlSiteList.h"
 #include "model/SiteTree.h"
 
 namespace kelvane::fuzz {
@@ -231,8 +231,9 @@ KELVANE_FUZZ_ENTRY(parser) {
     }
 
     // The whole period, then a narrow one with Days, each followed by the tree.
-    sites.SetFilter(-1e7, 1e7, 0);
-    CheckFilter(sites, -1e7, 1e7, 0);
+    const DateFilter whole{-1e7, 1e7, 0};
+    sites.SetFilter(whole);
+    CheckFilter(sites, whole);
     CheckTreeRows(sites, BuildTreeRows(sites, locale), locale);
 
     TDateTime earliest = 0;
@@ -243,10 +244,10 @@ KELVANE_FUZZ_ENTRY(parser) {
         if (i == 0 || t > latest) latest = t;
     }
     const TDateTime start = DateOf(earliest) + static_cast<double>(options >> 5);
-    const TDateTime end = DateOf(latest) + 1;
     const auto days = static_cast<std::int32_t>((options >> 1) & 15u);
-    sites.SetFilter(start, end, days);
-    CheckFilter(sites, start, end, days);
+    const DateFilter narrow{start, DateOf(latest), days};
+    sites.SetFilter(narrow);
+    CheckFilter(sites, narrow);
     CheckTreeRows(sites, BuildTreeRows(sites, locale), locale);
     return 0;
 }

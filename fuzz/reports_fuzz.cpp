@@ -22,9 +22,9 @@
 #include "FuzzEntry.h"
 #include "FuzzSupport.h"
 #include "ModelChecks.h"
-#include "log/Alarmconsts.h"
 #include "log/BrelLogParser.h"
-#include "model/AlarmSite.h"
+#include "model/AlSiteList.h"
+#include "model/Alarmconsts.h"
 #include "reports/ConnReport.h"
 #include "reports/SiteReport.h"
 
@@ -64,9 +64,9 @@ public:
     void Header() {
         if (!options_.filterDates) return;
         Line({"Report", Date(today_)});
-        Line({"Start", Date(sites_.FilterStart)});
-        Line({"End", Date(sites_.FilterEnd)});
-        Line({"Days", std::to_string(sites_.FilterDays)});
+        Line({"Start", Date(sites_.Filter().start)});
+        Line({"End", Date(sites_.Filter().end + 1)});
+        Line({"Days", std::to_string(sites_.Filter().days)});
         Line({});
     }
 
@@ -75,7 +75,7 @@ public:
         if (!options_.sites) return;
         for (int i = 0; i < sites_.Count(); ++i) {
             const TAlSite& site = *sites_.SiteAt(i);
-            if (options_.inactiveSites || !(site.LastAttempt < sites_.FilterStart)) add(site);
+            if (options_.inactiveSites || !(site.LastAttempt < sites_.Filter().start)) add(site);
         }
     }
 
@@ -115,8 +115,8 @@ std::vector<ExpectedLine> SiteReportLayout(const TAlSiteList& sites, const SiteR
             layout.Line(fields, &site);
             for (int j = 0; j < site.UnitCount(); ++j) {
                 const TAlUnit& unit = *site.UnitAt(j);
-                const StringList alarms = unit.AlarmNamesInFilter(2);
-                const StringList trips = unit.TripNamesInFilter(3);
+                const StringList alarms = unit.AlarmNamesInFilter(CodeText::Abbrev);
+                const StringList trips = unit.TripNamesInFilter(CodeText::Abbrev);
                 if (alarms.empty() && trips.empty()) continue;
                 layout.Line(
                     {" ", "Unit" + std::to_string(unit.Number), JoinCommaText(alarms), JoinCommaText(trips)});
@@ -126,8 +126,8 @@ std::vector<ExpectedLine> SiteReportLayout(const TAlSiteList& sites, const SiteR
             for (int j = 0; j < site.UnitCount(); ++j) {
                 const TAlUnit& unit = *site.UnitAt(j);
                 const std::string name = "U" + std::to_string(unit.Number) + ":";
-                const StringList alarms = unit.AlarmNamesInFilter(2);
-                const StringList trips = unit.TripNamesInFilter(3);
+                const StringList alarms = unit.AlarmNamesInFilter(CodeText::Abbrev);
+                const StringList trips = unit.TripNamesInFilter(CodeText::Abbrev);
                 if (!alarms.empty()) alarmText += name + JoinCommaText(alarms) + " ";
                 if (!trips.empty()) tripText += name + JoinCommaText(trips) + " ";
             }
@@ -151,8 +151,10 @@ std::vector<ExpectedLine> SiteReportLayout(const TAlSiteList& sites, const SiteR
 }
 
 TDateTime Clamp(const TAlSiteList& sites, TDateTime value) {
-    if (value < sites.FilterStart) value = sites.FilterStart;
-    if (value > sites.FilterEnd) value = sites.FilterEnd;
+    const TDateTime start = sites.Filter().start;
+    const TDateTime end = sites.Filter().end + 1;
+    if (value < start) value = start;
+    if (value > end) value = end;
     return value;
 }
 
@@ -239,8 +241,9 @@ KELVANE_FUZZ_ENTRY(reports) {
     TAlSiteList sites;
     TBrelLogParser parser(locale);
     parser.ParseText(in.Rest(), sites);
-    sites.SetFilter(start, end, days);
-    CheckFilter(sites, start, end, days);
+    const DateFilter filter{start, end, days};
+    sites.SetFilter(filter);
+    CheckFilter(sites, filter);
 
     SiteReportOptions siteOptions;
     siteOptions.filterDates = siteBits & 1u;
@@ -275,12 +278,14 @@ KELVANE_FUZZ_ENTRY(reports) {
                ConnReportLayout(sites, connOptions, locale, today));
     KELVANE_FUZZ_CHECK(connComma.Build() == connCommaLines);
 
-    for (const TDateTime t : {start - 1, start, (start + end) / 2, end, end + 1, today}) {
+    // The period closes at the start of the day after End.
+    const TDateTime closing = end + 1;
+    for (const TDateTime t : {start - 1, start, (start + closing) / 2, end, closing, closing + 1, today}) {
         const TDateTime clamped = connComma.ClampToFilter(t);
-        if (start > end) {
-            KELVANE_FUZZ_CHECK(clamped == end);
+        if (start > closing) {
+            KELVANE_FUZZ_CHECK(clamped == closing);
         } else {
-            KELVANE_FUZZ_CHECK(start <= clamped && clamped <= end);
+            KELVANE_FUZZ_CHECK(start <= clamped && clamped <= closing);
         }
     }
     return 0;

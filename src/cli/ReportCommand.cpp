@@ -1,7 +1,6 @@
 #include "ReportCommand.h"
 
-#include <QFile>
-
+#include "LogPath.h"
 #include "log/BrelLogParser.h"
 #include "model/SiteTree.h"
 #include "platform/Exception.h"
@@ -45,11 +44,9 @@ int RunReport(const ReportRequest& request, std::FILE* out, std::FILE* err) {
     TAlSiteList sites;
     try {
         for (const QString& log : request.logs) {
-            const std::string path =
-                log == QStringLiteral("-") ? std::string("/dev/stdin") : log.toStdString();
             TBrelLogParser parser(request.locale, prompt);
             try {
-                parser.ParseFile(path, sites);
+                parser.ParseFile(LogPathBytes(log), sites);
             } catch (const FileOpenError&) {
                 // Name the file as the user gave it.
                 throw FileOpenError("Error opening file: " + log.toStdString());
@@ -60,7 +57,7 @@ int RunReport(const ReportRequest& request, std::FILE* out, std::FILE* err) {
         return 1;
     }
 
-    sites.SetFilter(request.start, request.end + 1, request.days);
+    sites.SetFilter(request.filter);
 
     std::string text;
     switch (request.kind) {
@@ -81,7 +78,7 @@ int RunReport(const ReportRequest& request, std::FILE* out, std::FILE* err) {
 
     if (!request.output.isEmpty()) {
         // The file name in the file system's own bytes, which is also how the error names it.
-        const std::string fileName = QFile::encodeName(request.output).toStdString();
+        const std::string fileName = PathBytes(request.output);
         try {
             ReportWriter().Save(fileName, text);
         } catch (const Exception& e) {

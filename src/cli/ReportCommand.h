@@ -6,7 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "model/AlarmSite.h"
+#include "model/AlSiteList.h"
+#include "model/DateFilter.h"
 #include "platform/Locale.h"
 #include "reports/SiteReport.h"
 
@@ -17,9 +18,7 @@ struct ReportRequest {
     enum class Kind { Tree, Site, Conn };
     Kind kind = Kind::Tree;
     QStringList logs;
-    TDateTime start = 0;
-    TDateTime end = 0;  // inclusive
-    int days = 1;
+    DateFilter filter;
     TDateTime today = 0;
     Locale locale;
     bool stopOnError = false;

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "AppSettings.h"
+#include "QtDates.h"
 #include "QtLocale.h"
 #include "ReportCommand.h"
 
@@ -22,7 +23,7 @@ namespace {
 bool ParseIsoDate(const QString& text, TDateTime& value) {
     const QDate date = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
     if (!date.isValid()) return false;
-    value = EncodeDate(date.year(), date.month(), date.day());
+    value = FromQDate(date);
     return true;
 }
 
@@ -35,14 +36,8 @@ TDateTime DateOption(const QCommandLineParser& parser, const QString& name) {
     return value;
 }
 
-}  // namespace
-
-int main(int argc, char* argv[]) {
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("kelvane-report"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(KELVANE_VERSION));
-
-    QCommandLineParser parser;
+// The program's description, positional arguments and options.
+void AddOptions(QCommandLineParser& parser) {
     parser.setApplicationDescription(QStringLiteral(
         "Prints the site tree, the site report or the connection report of polling logs.\n"
         "The first LOG is opened, every further LOG is added to it; '-' reads standard input."));
@@ -81,6 +76,50 @@ int main(int argc, char* argv[]) {
          QStringLiteral("FILE")},
     };
     parser.addOptions(options);
+}
+
+// The filter: each of Start, End and Days as given, or else as the window saved it, relative to today.
+DateFilter FilterOptions(const QCommandLineParser& parser, TDateTime today) {
+    QSettings store(QString::fromLatin1(settings::kOrganization),
+                    QString::fromLatin1(settings::kApplication));
+    DateFilter filter = ReadFilterSettings(store, today);
+    if (parser.isSet(QStringLiteral("start"))) filter.start = DateOption(parser, QStringLiteral("start"));
+    if (parser.isSet(QStringLiteral("end"))) filter.end = DateOption(parser, QStringLiteral("end"));
+    if (parser.isSet(QStringLiteral("days"))) {
+        bool ok = false;
+        const int days = parser.value(QStringLiteral("days")).toInt(&ok, 10);
+        if (!ok || days < 0)
+            UsageError(QStringLiteral("--days needs a whole number from 0, not '%1'")
+                           .arg(parser.value(QStringLiteral("days"))));
+        filter.days = days;
+    }
+    return filter;
+}
+
+// The report dialogs' check boxes and separator as the options set them.
+SiteReportOptions ReportOptionsOf(const QCommandLineParser& parser) {
+    SiteReportOptions report;
+    report.separator = parser.isSet(QStringLiteral("tab")) ? FieldSeparator::Tab : FieldSeparator::Comma;
+    report.filterDates = !parser.isSet(QStringLiteral("no-filter-dates"));
+    report.columnHeadings = !parser.isSet(QStringLiteral("no-headings"));
+    report.sites = !parser.isSet(QStringLiteral("no-sites"));
+    report.connStats = parser.isSet(QStringLiteral("conn-stats"));
+    report.inactiveSites = parser.isSet(QStringLiteral("inactive-sites"));
+    report.unitLines = parser.isSet(QStringLiteral("unit-lines"));
+    report.siteAlarms = parser.isSet(QStringLiteral("site-alarms"));
+    report.key = parser.isSet(QStringLiteral("key"));
+    return report;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("kelvane-report"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(KELVANE_VERSION));
+
+    QCommandLineParser parser;
+    AddOptions(parser);
 
     if (!parser.parse(QCoreApplication::arguments())) UsageError(parser.errorText());
     if (parser.isSet(QStringLiteral("help"))) {
@@ -127,37 +166,13 @@ int main(int argc, char* argv[]) {
     request.today =
         parser.isSet(QStringLiteral("today")) ? DateOption(parser, QStringLiteral("today")) : Today();
 
-    // Unset filter values come from the settings the window saved, relative to today.
-    QSettings store(QString::fromLatin1(settings::kOrganization),
-                    QString::fromLatin1(settings::kApplication));
-    const FilterValues saved = ReadFilterSettings(store, request.today);
-    request.start =
-        parser.isSet(QStringLiteral("start")) ? DateOption(parser, QStringLiteral("start")) : saved.start;
-    request.end = parser.isSet(QStringLiteral("end")) ? DateOption(parser, QStringLiteral("end")) : saved.end;
-    request.days = saved.days;
-    if (parser.isSet(QStringLiteral("days"))) {
-        bool ok = false;
-        const int days = parser.value(QStringLiteral("days")).toInt(&ok, 10);
-        if (!ok || days < 0)
-            UsageError(QStringLiteral("--days needs a whole number from 0, not '%1'")
-                           .arg(parser.value(QStringLiteral("days"))));
-        request.days = days;
-    }
+    request.filter = FilterOptions(parser, request.today);
     request.output = parser.value(QStringLiteral("output"));
     if (parser.isSet(QStringLiteral("output")) && request.output.isEmpty()) {
         UsageError(QStringLiteral("-o needs a file name"));
     }
 
-    SiteReportOptions& report = request.reportOptions;
-    report.separator = parser.isSet(QStringLiteral("tab")) ? FieldSeparator::Tab : FieldSeparator::Comma;
-    report.filterDates = !parser.isSet(QStringLiteral("no-filter-dates"));
-    report.columnHeadings = !parser.isSet(QStringLiteral("no-headings"));
-    report.sites = !parser.isSet(QStringLiteral("no-sites"));
-    report.connStats = parser.isSet(QStringLiteral("conn-stats"));
-    report.inactiveSites = parser.isSet(QStringLiteral("inactive-sites"));
-    report.unitLines = parser.isSet(QStringLiteral("unit-lines"));
-    report.siteAlarms = parser.isSet(QStringLiteral("site-alarms"));
-    report.key = parser.isSet(QStringLiteral("key"));
+    request.reportOptions = ReportOptionsOf(parser);
 
     return RunReport(request, stdout, stderr);
 }

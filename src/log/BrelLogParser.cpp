@@ -5,9 +5,9 @@
 #include <limits>
 #include <thread>
 
-#include "log/Alarmconsts.h"
 #include "log/LineReader.h"
 #include "log/ParallelLoader.h"
+#include "model/Alarmconsts.h"
 #include "platform/Exception.h"
 #include "platform/FileReader.h"
 #include "platform/LoadCancelled.h"

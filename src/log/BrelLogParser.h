@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "log/ParsedPart.h"
-#include "model/AlarmSite.h"
+#include "model/AlSiteList.h"
 #include "platform/Locale.h"
 
 namespace kelvane {

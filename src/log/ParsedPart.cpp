@@ -8,34 +8,13 @@ std::uint32_t ParsedPart::SiteFor(std::string_view name, std::string_view path) 
     // Consecutive headers often name the same site.
     if (!sites_.empty() && SiteNameEqual{}(sites_[lastSite_].name, name)) return lastSite_;
 
-    const std::uint64_t hash = SiteNameHash{}(name);
-    if ((sites_.size() + 1) * 2 > slots_.size()) GrowSlots();
-    const std::size_t mask = slots_.size() - 1;
-    std::size_t i = static_cast<std::size_t>(hash) & mask;
-    const auto tag = static_cast<std::uint32_t>(hash >> 32);
-    for (; slots_[i].site != 0; i = (i + 1) & mask) {
-        if (slots_[i].tag != tag) continue;
-        const std::uint32_t k = slots_[i].site - 1;
-        if (sites_[k].hash == hash && SiteNameEqual{}(sites_[k].name, name)) {
-            lastSite_ = k;
-            return k;
-        }
-    }
-    const auto k = static_cast<std::uint32_t>(sites_.size());
-    sites_.push_back(Site{std::string(name), std::string(path), hash, 0, 0});
-    slots_[i] = Slot{tag, k + 1};
-    lastSite_ = k;
-    return k;
-}
-
-void ParsedPart::GrowSlots() {
-    slots_.assign(slots_.empty() ? 256 : slots_.size() * 2, Slot{});
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t k = 0; k < sites_.size(); ++k) {
-        std::size_t i = static_cast<std::size_t>(sites_[k].hash) & mask;
-        while (slots_[i].site != 0) i = (i + 1) & mask;
-        slots_[i] = Slot{static_cast<std::uint32_t>(sites_[k].hash >> 32), static_cast<std::uint32_t>(k + 1)};
-    }
+    const auto nameOf = [this](std::uint32_t entry) -> std::string_view { return sites_[entry - 1].name; };
+    const std::uint32_t entry = index_.FindOrAdd(name, nameOf, [&] {
+        sites_.push_back(Site{std::string(name), std::string(path), 0, 0});
+        return static_cast<std::uint32_t>(sites_.size());
+    });
+    lastSite_ = entry - 1;
+    return lastSite_;
 }
 
 void ParsedPart::AddAttempt(std::uint32_t site, TDateTime time) {
@@ -127,7 +106,7 @@ void ParsedPart::TakeInto(TAlSiteList& sites) {
 
 void ParsedPart::Clear() {
     sites_.clear();
-    slots_.clear();
+    index_.Clear();
     lastSite_ = 0;
     attempts_.clear();
     events_.clear();

@@ -5,7 +5,11 @@
 #include <string_view>
 #include <vector>
 
-#include "model/AlarmSite.h"
+#include "model/AlConn.h"
+#include "model/AlSiteList.h"
+#include "model/AlUnitAlarm.h"
+#include "model/SiteIndex.h"
+#include "platform/DateTime.h"
 
 namespace kelvane {
 
@@ -44,7 +48,6 @@ private:
     struct Site {
         std::string name;
         std::string path;
-        std::uint64_t hash = 0;
         std::uint32_t attempts = 0;
         std::uint32_t events = 0;
         std::uint32_t runs = 0;  // after Group: runs of events of one unit and kind
@@ -61,15 +64,9 @@ private:
         bool trip = false;
     };
 
-    void GrowSlots();
-
     std::vector<Site> sites_;
-    struct Slot {
-        std::uint32_t tag = 0;   // the high half of the name's hash, compared before the name
-        std::uint32_t site = 0;  // site number + 1, 0 when free
-    };
-    std::vector<Slot> slots_;     // open addressing
-    std::uint32_t lastSite_ = 0;  // the site of the last lookup, when sites_ is not empty
+    SiteIndex<std::uint32_t> index_{256};  // site number + 1 by name
+    std::uint32_t lastSite_ = 0;           // the site of the last lookup, when sites_ is not empty
     std::vector<Attempt> attempts_;
     std::vector<Event> events_;
     // A site's events of one unit and kind, in line order, equal times in a row merged.

@@ -1,6 +1,6 @@
 #include "model/SiteTree.h"
 
-#include "log/Alarmconsts.h"
+#include "model/Alarmconsts.h"
 
 namespace kelvane {
 
@@ -56,13 +56,13 @@ std::vector<TreeRow> BuildTreeRows(const TAlSiteList& sites, const Locale& local
             row.site = site;
             row.unit = unit;
             row.texts[TreeRow::SiteUnit] = "Unit " + std::to_string(unit->Number);
-            row.texts[TreeRow::DateTime] = CodesOr(AppTripStrList(trips, 3), "");
-            row.texts[TreeRow::Alarms] = CodesOr(AppAlarmStrList(alarms, 2), "none");
+            row.texts[TreeRow::DateTime] = CodesOr(AppTripStrList(trips, CodeText::Abbrev), "");
+            row.texts[TreeRow::Alarms] = CodesOr(AppAlarmStrList(alarms, CodeText::Abbrev), "none");
             rows.push_back(std::move(row));
         }
         std::string& siteAlarmText = rows[siteRow].texts[TreeRow::Alarms];
         if (siteAlarms != 0) {
-            siteAlarmText = JoinCommaText(AppAlarmStrList(siteAlarms, 2));
+            siteAlarmText = JoinCommaText(AppAlarmStrList(siteAlarms, CodeText::Abbrev));
         } else {
             siteAlarmText = anyUnitTrips ? "AL??" : "none";
         }

@@ -38,6 +38,13 @@ inline std::size_t FindByte(const char* p, std::size_t n, char c) {
     return n;
 }
 
+// The eight bytes at p as one word, in the machine's byte order; p need not be aligned.
+inline std::uint64_t LoadWord(const char* p) {
+    std::uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+}
+
 namespace detail {
 
 // Places in an eight-byte word (bit 7 of each byte, in memory order on little-endian machines)
@@ -48,12 +55,6 @@ inline std::uint64_t BytesMaybeEqual(std::uint64_t word, char c) {
     constexpr std::uint64_t kHigh = 0x8080808080808080ull;
     const std::uint64_t x = word ^ (kOnes * static_cast<unsigned char>(c));
     return (x - kOnes) & ~x & kHigh;
-}
-
-inline std::uint64_t LoadWord(const char* p) {
-    std::uint64_t w;
-    std::memcpy(&w, p, sizeof w);
-    return w;
 }
 
 }  // namespace detail
@@ -105,7 +106,7 @@ inline std::size_t FindText(std::string_view text, std::string_view needle) {
             // Eight places a word: the word at 0, then words ending with the text.
             for (std::size_t at = 0;; at += 8) {
                 const std::size_t from = at + 8 > n ? n - 8 : at;
-                std::uint64_t marks = detail::BytesMaybeEqual(detail::LoadWord(p + from), needle.front());
+                std::uint64_t marks = detail::BytesMaybeEqual(LoadWord(p + from), needle.front());
                 for (; marks != 0; marks &= marks - 1) {
                     const std::size_t place = from + static_cast<std::size_t>(__builtin_ctzll(marks)) / 8;
                     if (place > last) return std::string_view::npos;

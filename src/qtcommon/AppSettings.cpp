@@ -1,7 +1,6 @@
 #include "AppSettings.h"
 
 #include <QRegularExpression>
-#include <cmath>
 
 #include "platform/CommaText.h"
 
@@ -29,21 +28,17 @@ int ReadIntSetting(QSettings& store, const char* key, int defaultValue) {
     return ToDecimalInt(stored.toString(), value) ? value : defaultValue;
 }
 
-FilterValues ReadFilterSettings(QSettings& store, TDateTime today) {
-    FilterValues values;
-    values.start = today - ReadIntSetting(store, settings::kFilterStart, 0);
-    values.end = today - ReadIntSetting(store, settings::kFilterEnd, 0);
-    values.days = ReadIntSetting(store, settings::kFilterDays, 1);
-    return values;
+DateFilter ReadFilterSettings(QSettings& store, TDateTime today) {
+    return DateFilter::FromDaysBefore(today, ReadIntSetting(store, settings::kFilterStart, 0),
+                                      ReadIntSetting(store, settings::kFilterEnd, 0),
+                                      ReadIntSetting(store, settings::kFilterDays, 1));
 }
 
-void WriteFilterSettings(QSettings& store, const FilterValues& values, TDateTime today) {
-    const auto daysBefore = [&](TDateTime date) {
-        return QString::number(static_cast<long long>(std::trunc(today - date)));
-    };
-    store.setValue(QString::fromLatin1(settings::kFilterStart), daysBefore(values.start));
-    store.setValue(QString::fromLatin1(settings::kFilterEnd), daysBefore(values.end));
-    store.setValue(QString::fromLatin1(settings::kFilterDays), QString::number(values.days));
+void WriteFilterSettings(QSettings& store, const DateFilter& filter, TDateTime today) {
+    store.setValue(QString::fromLatin1(settings::kFilterStart),
+                   QString::number(filter.StartDaysBefore(today)));
+    store.setValue(QString::fromLatin1(settings::kFilterEnd), QString::number(filter.EndDaysBefore(today)));
+    store.setValue(QString::fromLatin1(settings::kFilterDays), QString::number(filter.days));
 }
 
 QStringList ReadRecentFiles(QSettings& store) {

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "model/DateFilter.h"
 #include "platform/DateTime.h"
 
 namespace kelvane {
@@ -20,21 +21,14 @@ inline constexpr const char* kWindowGroup = "Settings/TForm1";
 inline constexpr int kMaxRecentFiles = 5;
 }  // namespace settings
 
-// The Start, End and Days values of the date filter.
-struct FilterValues {
-    TDateTime start = 0;  // a whole day
-    TDateTime end = 0;    // a whole day, inclusive
-    int days = 1;
-};
-
 // An integer setting stored as a decimal string; the default when absent or not a decimal integer.
 int ReadIntSetting(QSettings& store, const char* key, int defaultValue);
 
 // The filter as stored: Start and End as whole days before today, Days unchanged.
-FilterValues ReadFilterSettings(QSettings& store, TDateTime today);
+DateFilter ReadFilterSettings(QSettings& store, TDateTime today);
 
 // Stores the filter relative to today.
-void WriteFilterSettings(QSettings& store, const FilterValues& values, TDateTime today);
+void WriteFilterSettings(QSettings& store, const DateFilter& filter, TDateTime today);
 
 // The recent-file paths, newest first.
 QStringList ReadRecentFiles(QSettings& store);

@@ -10,8 +10,9 @@ ConnReport::ConnReport(const TAlSiteList& sites, const ConnReportOptions& option
 
 TDateTime ConnReport::ClampToFilter(TDateTime value) const {
     // The end is tested last, so it wins when the period is empty.
-    if (value < Sites().FilterStart) value = Sites().FilterStart;
-    if (value > Sites().FilterEnd) value = Sites().FilterEnd;
+    const DateFilter& filter = Sites().Filter();
+    if (value < filter.start) value = filter.start;
+    if (value > filter.EndExclusive()) value = filter.EndExclusive();
     return value;
 }
 

@@ -38,19 +38,20 @@ void ReportBuilder::AddHeaderBlock() {
     AddField(DateText(today_));
     EndLine();
     AddField("Start");
-    AddField(DateText(sites_.FilterStart));
+    AddField(DateText(sites_.Filter().start));
     EndLine();
     AddField("End");
-    AddField(DateText(sites_.FilterEnd));
+    // The day after End: the period's closing time, as the site windows use it.
+    AddField(DateText(sites_.Filter().EndExclusive()));
     EndLine();
     AddField("Days");
-    AddField(IntText(sites_.FilterDays));
+    AddField(IntText(sites_.Filter().days));
     EndLine();
     EndLine();
 }
 
 bool ReportBuilder::IncludesSite(const TAlSite& site) const {
-    return options_.inactiveSites || !(site.LastAttempt < sites_.FilterStart);
+    return options_.inactiveSites || !(site.LastAttempt < sites_.Filter().start);
 }
 
 void ReportBuilder::AddConnStats(const TAlSite& site) {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "model/AlarmSite.h"
+#include "model/AlSiteList.h"
 #include "platform/CommaText.h"
 #include "platform/DateTime.h"
 #include "platform/Locale.h"

@@ -2,17 +2,9 @@
 
 #include <utility>
 
-#include "log/Alarmconsts.h"
+#include "model/Alarmconsts.h"
 
 namespace kelvane {
-
-namespace {
-
-// Width of the alarm abbreviations and of the trip abbreviations in the report's code fields.
-constexpr int kAlarmCodeWidth = 2;
-constexpr int kTripCodeWidth = 3;
-
-}  // namespace
 
 SiteReport::SiteReport(const TAlSiteList& sites, const SiteReportOptions& options, Locale locale,
                        TDateTime today)
@@ -68,9 +60,9 @@ void SiteReport::AddSiteAlarms(const TAlSite& site) {
         std::string name("U");  // built in steps: gcc 12 warns wrongly on "U" + std::string at -O3
         name += IntText(unit.Number);
         name += ':';
-        const StringList alarmNames = unit.AlarmNamesInFilter(kAlarmCodeWidth);
+        const StringList alarmNames = unit.AlarmNamesInFilter(CodeText::Abbrev);
         if (!alarmNames.empty()) alarms += name + JoinCommaText(alarmNames) + " ";
-        const StringList tripNames = unit.TripNamesInFilter(kTripCodeWidth);
+        const StringList tripNames = unit.TripNamesInFilter(CodeText::Abbrev);
         if (!tripNames.empty()) trips += name + JoinCommaText(tripNames) + " ";
     }
     AddField(std::move(alarms));
@@ -81,8 +73,8 @@ void SiteReport::AddSiteAlarms(const TAlSite& site) {
 void SiteReport::AddUnitLines(const TAlSite& site) {
     for (int i = 0; i < site.UnitCount(); ++i) {
         const TAlUnit& unit = *site.UnitAt(i);
-        const StringList alarmNames = unit.AlarmNamesInFilter(kAlarmCodeWidth);
-        const StringList tripNames = unit.TripNamesInFilter(kTripCodeWidth);
+        const StringList alarmNames = unit.AlarmNamesInFilter(CodeText::Abbrev);
+        const StringList tripNames = unit.TripNamesInFilter(CodeText::Abbrev);
         if (alarmNames.empty() && tripNames.empty()) continue;
         // Ends the site line, or the previous unit's line.
         EndLine();

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "UiText.h"
-#include "log/Alarmconsts.h"
+#include "model/Alarmconsts.h"
 #include "platform/Exception.h"
 
 namespace kelvane {
@@ -18,7 +18,7 @@ constexpr double kHitTolerance = 5.0;      // pixels around a marker
 constexpr double kMarkerSize = 7.0;
 
 // Distinct colours for the alarm rows, in code order.
-const QColor kAlarmColours[16] = {
+const QColor kAlarmColours[kAlarmCodeCount] = {
     QColor(31, 119, 180),  QColor(255, 127, 14), QColor(44, 160, 44),   QColor(214, 39, 40),
     QColor(148, 103, 189), QColor(140, 86, 75),  QColor(227, 119, 194), QColor(127, 127, 127),
     QColor(188, 189, 34),  QColor(23, 190, 207), QColor(0, 0, 128),     QColor(128, 128, 0),
@@ -75,8 +75,9 @@ ConnectionChart::ConnectionChart(const Locale& locale, QWidget* parent)
 
     connOk_ = MakeSeries(this, QStringLiteral("Connection"), Qt::red);
     connFailed_ = MakeSeries(this, QStringLiteral("Connection"), Qt::white);
-    for (int k = 0; k < 16; ++k)
-        alarms_[k] = MakeSeries(this, QString::fromStdString(AppAlarmStr(k, 8)), kAlarmColours[k]);
+    for (int k = 0; k < kAlarmCodeCount; ++k)
+        alarms_[k] =
+            MakeSeries(this, QString::fromStdString(AppAlarmStr(k, CodeText::Short)), kAlarmColours[k]);
 
     // The legend stands at the left: "Connection" and the sixteen alarm names, packed at the top.
     legend->setVisible(true);
@@ -112,15 +113,15 @@ void ConnectionChart::ClearChart() {
 void ConnectionChart::PlotAlarms(const TAlUnit* const* units, int count) {
     // Points are gathered per row first and handed over at once: adding them one by one would
     // insert into the middle of a row for every unit after the first.
-    QVector<double> keys[16];
+    QVector<double> keys[kAlarmCodeCount];
     for (int u = 0; u < count; ++u) {
         for (const TAlUnitAlarm& event : units[u]->Alarms().Items()) {
-            for (int j = 1; j <= 16; ++j) {
+            for (int j = 1; j <= kAlarmCodeCount; ++j) {
                 if (event.Bits & (1u << (j - 1))) keys[j - 1].append(ToAxis(event.Time));
             }
         }
     }
-    for (int k = 0; k < 16; ++k) {
+    for (int k = 0; k < kAlarmCodeCount; ++k) {
         if (keys[k].isEmpty()) continue;
         const QVector<double> values(keys[k].size(), static_cast<double>(k + 1));
         alarms_[k]->addData(keys[k], values);
@@ -194,12 +195,13 @@ QString ConnectionChart::ReadoutAt(const QPointF& pos) const {
     const double y = yAxis->pixelToCoord(pos.y());
     QString text = ShowText(locale_.FormatShortDate(x));
     const double row = std::floor(y + 0.5);
-    if (row >= 1 && row <= 16) {
-        text += QStringLiteral("  ") + QString::fromStdString(AppAlarmStr(static_cast<int>(row) - 1, 16));
+    if (row >= 1 && row <= kAlarmCodeCount) {
+        text += QStringLiteral("  ") +
+                QString::fromStdString(AppAlarmStr(static_cast<int>(row) - 1, CodeText::Long));
     } else if (row == 0 && site_) {
         const int index = AttemptAt(pos);
         if (index >= 0 && index < site_->ConnCount()) {
-            const StringList names = AppLinkErrStrList(site_->ConnAt(index).Status, 1);
+            const StringList names = AppLinkErrStrList(site_->ConnAt(index).Status, CodeText::Short);
             text += names.empty() ? QStringLiteral(" Connection")
                                   : QStringLiteral(" ") + ShowText(JoinCommaText(names));
         }

@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include "model/AlarmSite.h"
+#include "model/AlSiteList.h"
 #include "platform/Locale.h"
 
 class QPrinter;
@@ -62,7 +62,7 @@ private:
     const TAlSite* site_ = nullptr;
     QCPGraph* connOk_ = nullptr;
     QCPGraph* connFailed_ = nullptr;
-    QCPGraph* alarms_[16] = {};
+    QCPGraph* alarms_[kAlarmCodeCount] = {};
 };
 
 }  // namespace kelvane

@@ -12,6 +12,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "LogPath.h"
 #include "UiText.h"
 #include "reports/ReportWriter.h"
 

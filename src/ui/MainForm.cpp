@@ -27,6 +27,8 @@
 #include "ConnectionChart.h"
 #include "ExportForm.h"
 #include "ExportForm2.h"
+#include "LogPath.h"
+#include "QtDates.h"
 #include "QtLocale.h"
 #include "SiteTreeModel.h"
 #include "UiText.h"
@@ -37,12 +39,6 @@
 namespace kelvane {
 
 namespace {
-
-const QDate kDayZero(1899, 12, 30);
-
-QDate ToQDate(TDateTime value) { return kDayZero.addDays(static_cast<qint64>(std::trunc(value))); }
-
-TDateTime FromQDate(const QDate& date) { return static_cast<TDateTime>(kDayZero.daysTo(date)); }
 
 // Recent-file paths compare as the platform's file system compares them.
 constexpr Qt::CaseSensitivity kPathCase =
@@ -294,19 +290,13 @@ void TForm1::AddRecentFile(const QString& path) {
 }
 
 void TForm1::ReadFilterSettings() {
-    const FilterValues values = kelvane::ReadFilterSettings(settings_, Today());
-    filterStart_->setDate(ToQDate(values.start));
-    filterEnd_->setDate(ToQDate(values.end));
-    viewDays_->setValue(values.days);
+    const DateFilter filter = kelvane::ReadFilterSettings(settings_, Today());
+    filterStart_->setDate(ToQDate(filter.start));
+    filterEnd_->setDate(ToQDate(filter.end));
+    viewDays_->setValue(filter.days);
 }
 
-void TForm1::WriteFilterSettings() {
-    FilterValues values;
-    values.start = FromQDate(filterStart_->date());
-    values.end = FromQDate(filterEnd_->date());
-    values.days = viewDays_->value();
-    kelvane::WriteFilterSettings(settings_, values, Today());
-}
+void TForm1::WriteFilterSettings() { kelvane::WriteFilterSettings(settings_, FilterOfControls(), Today()); }
 
 void TForm1::SaveWindowState() {
     settings_.beginGroup(QString::fromLatin1(settings::kWindowGroup));
@@ -375,7 +365,7 @@ void TForm1::tlChangeNode(const QModelIndex& current) {
         chart_->replot();
         return;
     }
-    chart_->SetTimeRange(siteList_->FilterStart, siteList_->FilterEnd);
+    chart_->SetTimeRange(siteList_->Filter().start, siteList_->Filter().EndExclusive());
     chart_->replot();
 }
 
@@ -480,10 +470,13 @@ void TForm1::LoadLog(const QString& path, bool merge) {
     RebuildTree();
 }
 
+DateFilter TForm1::FilterOfControls() const {
+    return DateFilter{FromQDate(filterStart_->date()), FromQDate(filterEnd_->date()), viewDays_->value()};
+}
+
 void TForm1::ApplyFilterToSites() {
     if (!siteList_) return;
-    siteList_->SetFilter(FromQDate(filterStart_->date()), FromQDate(filterEnd_->date()) + 1,
-                         viewDays_->value());
+    siteList_->SetFilter(FilterOfControls());
 }
 
 void TForm1::RebuildTree() {

@@ -1,6 +1,5 @@
 #include "UiText.h"
 
-#include <QFile>
 #include <QStringDecoder>
 
 namespace kelvane {
@@ -12,7 +11,5 @@ QString ShowText(std::string_view bytes) {
     if (!utf8.hasError()) return text;
     return QString::fromLatin1(view);
 }
-
-std::string PathBytes(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
 }  // namespace kelvane

@@ -5,18 +5,13 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 #include <thread>
@@ -24,144 +19,14 @@
 
 #include "CliSupport.h"
 
-extern char** environ;
-
 namespace {
 
 namespace fs = std::filesystem;
 
-using kelvane::cli_test::FixtureFile;
-using kelvane::cli_test::kFixedFilter;
-using kelvane::cli_test::ReadAll;
+using namespace kelvane::cli_test;
 
-struct RunResult {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-// What the program reads besides its arguments: bytes written into a pipe that it holds as a
-// descriptor of its own, or a file or folder opened as its standard input.
-struct Feed {
-    int childFd = -1;  // -1: no pipe; 0: standard input; otherwise a further descriptor
-    std::string bytes;
-    std::string stdinPath = "/dev/null";
-};
-
-// Limits of the program's run beyond the usual ones.
-struct Limits {
-    rlim_t maxFileSize = RLIM_INFINITY;  // bytes any file of the program may grow to
-};
-
-// Writes all bytes to a descriptor, then closes it; gives up quietly when the reader has gone.
-void WriteAndClose(int fd, const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
-}
-
-class CliBadInput : public ::testing::Test {
+class CliBadInput : public CliTest {
 protected:
-    static void SetUpTestSuite() {
-        // A program that stops reading early must not end the test with SIGPIPE.
-        ::signal(SIGPIPE, SIG_IGN);
-    }
-
-    void SetUp() override {
-        static std::atomic<int> counter{0};
-        dir_ = fs::temp_directory_path() /
-               ("kelvane_cli_bad_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_ / "config");
-        fs::create_directories(dir_ / "out");
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-
-    std::string PathOf(const std::string& name) const { return (dir_ / name).string(); }
-
-    // Runs kelvane-report with its settings in the test's empty folder and its output and errors
-    // caught in files; standard input is /dev/null unless the feed says otherwise.
-    RunResult Exec(const std::vector<std::string>& args, const Feed& feed = {},
-                   const Limits& limits = {}) const {
-        std::vector<std::string> argStore{KELVANE_REPORT_EXE};
-        argStore.insert(argStore.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (std::string& a : argStore) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        std::vector<std::string> envStore{"XDG_CONFIG_HOME=" + PathOf("config")};
-        for (char** e = environ; *e; ++e) {
-            if (std::string(*e).rfind("XDG_CONFIG_HOME=", 0) != 0) envStore.emplace_back(*e);
-        }
-        std::vector<char*> envp;
-        for (std::string& e : envStore) envp.push_back(e.data());
-        envp.push_back(nullptr);
-
-        const std::string outPath = PathOf("stdout"), errPath = PathOf("stderr");
-        const int in = ::open(feed.stdinPath.c_str(), O_RDONLY | O_CLOEXEC);
-        const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        int pipeFds[2] = {-1, -1};
-        if (feed.childFd >= 0 && ::pipe2(pipeFds, O_CLOEXEC) != 0) ADD_FAILURE() << "no pipe";
-
-        RunResult run;
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            // Only calls that are safe between fork and exec from here on.
-            ::dup2(in, 0);
-            ::dup2(out, 1);
-            ::dup2(err, 2);
-            if (feed.childFd >= 0) {
-                ::dup2(pipeFds[0], feed.childFd);
-                if (pipeFds[0] == feed.childFd) ::fcntl(feed.childFd, F_SETFD, 0);
-            }
-            if (limits.maxFileSize != RLIM_INFINITY) {
-                ::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead of ending the program
-                const rlimit limit{limits.maxFileSize, limits.maxFileSize};
-                ::setrlimit(RLIMIT_FSIZE, &limit);
-            }
-            ::execve(argv[0], argv.data(), envp.data());
-            ::_exit(127);
-        }
-        ::close(in);
-        ::close(out);
-        ::close(err);
-        if (pid < 0) {
-            ADD_FAILURE() << "cannot start " << argv[0];
-            return run;
-        }
-        std::thread writer;
-        if (feed.childFd >= 0) {
-            ::close(pipeFds[0]);
-            writer = std::thread(WriteAndClose, pipeFds[1], feed.bytes);
-        }
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        if (writer.joinable()) writer.join();
-        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        run.out = ReadAll(outPath);
-        run.err = ReadAll(errPath);
-        return run;
-    }
-
-    // The command, the fixed filter, the options, then the logs.
-    RunResult Report(const std::string& command, const std::vector<std::string>& options,
-                     const std::vector<std::string>& logs, const Feed& feed = {},
-                     const Limits& limits = {}) const {
-        std::vector<std::string> args{command};
-        args.insert(args.end(), kFixedFilter.begin(), kFixedFilter.end());
-        args.insert(args.end(), options.begin(), options.end());
-        args.insert(args.end(), logs.begin(), logs.end());
-        return Exec(args, feed, limits);
-    }
-
     // The names in a folder of the test: a leftover temporary file shows up here.
     std::set<std::string> NamesIn(const std::string& folder) const {
         std::set<std::string> names;
@@ -169,8 +34,6 @@ protected:
             names.insert(entry.path().filename().string());
         return names;
     }
-
-    fs::path dir_;
 };
 
 const char* const kCommands[] = {"tree", "site", "conn"};
@@ -210,35 +73,34 @@ TEST_F(CliBadInput, PipesAreReadAsStreamsWithTheSameOutputAsTheFile) {
     for (const Source& source : sources) {
         for (const char* command : kCommands) {
             SCOPED_TRACE(std::string(source.name) + ", " + command);
-            const RunResult fromFile = Report(command, {"--conn-stats"}, {source.file});
+            const ProcessResult fromFile = Report(command, {"--conn-stats"}, {source.file});
             ASSERT_EQ(fromFile.status, 0);
             ASSERT_FALSE(fromFile.out.empty());
 
-            // '-' on standard input fed through a pipe.
-            RunResult run = Report(command, {"--conn-stats"}, {"-"}, Feed{0, *source.bytes});
-            EXPECT_EQ(run.status, 0);
-            EXPECT_EQ(run.err, "");
-            EXPECT_TRUE(run.out == fromFile.out) << "standard input:\n" << run.out.substr(0, 2000);
-
-            // '-' on standard input redirected from the file itself.
-            run = Report(command, {"--conn-stats"}, {"-"}, Feed{-1, "", source.file});
-            EXPECT_EQ(run.status, 0);
-            EXPECT_EQ(run.err, "");
-            EXPECT_TRUE(run.out == fromFile.out) << "standard input from the file:\n"
-                                                 << run.out.substr(0, 2000);
-
-            // A pipe named by its /dev/fd path.
-            run = Report(command, {"--conn-stats"}, {"/dev/fd/7"}, Feed{7, *source.bytes});
-            EXPECT_EQ(run.status, 0);
-            EXPECT_EQ(run.err, "");
-            EXPECT_TRUE(run.out == fromFile.out) << "/dev/fd/7:\n" << run.out.substr(0, 2000);
+            struct Stream {
+                const char* name;
+                const char* log;
+                ProcessInput input;
+            };
+            const Stream streams[] = {
+                {"'-' on standard input fed through a pipe", "-", StdinText(*source.bytes)},
+                {"'-' on standard input redirected from the file itself", "-", StdinFrom(source.file)},
+                {"a pipe named by its /dev/fd path", "/dev/fd/7", PipeOn(7, *source.bytes)},
+            };
+            for (const Stream& stream : streams) {
+                const ProcessResult run = Report(command, {"--conn-stats"}, {stream.log}, stream.input);
+                EXPECT_EQ(run.status, 0) << stream.name;
+                EXPECT_EQ(run.err, "") << stream.name;
+                EXPECT_TRUE(run.out == fromFile.out) << stream.name << ":\n" << run.out.substr(0, 2000);
+            }
         }
     }
 
     // A file and then standard input: the same as the file twice.
-    const RunResult twice =
+    const ProcessResult twice =
         Report("tree", {}, {FixtureFile("report_sites.log"), FixtureFile("report_sites.log")});
-    const RunResult fileThenPipe = Report("tree", {}, {FixtureFile("report_sites.log"), "-"}, Feed{0, small});
+    const ProcessResult fileThenPipe =
+        Report("tree", {}, {FixtureFile("report_sites.log"), "-"}, StdinText(small));
     EXPECT_EQ(fileThenPipe.status, 0);
     EXPECT_EQ(fileThenPipe.out, twice.out);
 }
@@ -249,7 +111,7 @@ TEST_F(CliBadInput, AFifoIsReadWhileAnotherThreadWritesIt) {
     const std::string bytes = LargeLog();
     const std::string file = PathOf("large.log");
     std::ofstream(file, std::ios::binary) << bytes;
-    const RunResult fromFile = Report("site", {"--site-alarms"}, {file});
+    const ProcessResult fromFile = Report("site", {"--site-alarms"}, {file});
     ASSERT_EQ(fromFile.status, 0);
 
     // The writer opens without blocking, so it can stop trying once the program has ended.
@@ -262,9 +124,9 @@ TEST_F(CliBadInput, AFifoIsReadWhileAnotherThreadWritesIt) {
         }
         if (fd < 0) return;
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-        WriteAndClose(fd, bytes);
+        detail::WriteAndClose(fd, bytes);
     });
-    const RunResult run = Report("site", {"--site-alarms"}, {fifo});
+    const ProcessResult run = Report("site", {"--site-alarms"}, {fifo});
     ended = true;
     writer.join();
 
@@ -300,14 +162,14 @@ TEST_F(CliBadInput, ALogThatIsNoFileExitsWithOneAndWritesNothingAtAll) {
             std::string shown = command;
             for (const std::string& log : c.logs) shown += " " + log;
             SCOPED_TRACE(shown);
-            const RunResult run = Report(command, {}, c.logs);
+            const ProcessResult run = Report(command, {}, c.logs);
             EXPECT_EQ(run.status, 1);
             EXPECT_EQ(run.err, "Error opening file: " + c.named + "\n");
             EXPECT_EQ(run.out, "");
         }
     }
     // Standard input that is a folder is refused by the name it was given.
-    const RunResult run = Report("tree", {}, {good, "-"}, Feed{-1, "", folder});
+    const ProcessResult run = Report("tree", {}, {good, "-"}, StdinFrom(folder));
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "Error opening file: -\n");
     EXPECT_EQ(run.out, "");
@@ -325,12 +187,12 @@ TEST_F(CliBadInput, AFailedWriteLeavesAnEarlierReportAsItWas) {
         const char* name;
         std::vector<std::string> options;
         std::vector<std::string> logs;
-        Limits limits;
+        ProcessInput input;
         std::string error;
     };
     const Case cases[] = {
         // Every file of the program stops growing at 100 bytes, the report needs more.
-        {"the disk fills up", {"-o", report}, {good}, Limits{100}, "Stream write error\n"},
+        {"the disk fills up", {"-o", report}, {good}, FileSizeLimit(100), "Stream write error\n"},
         {"the file named as a folder",
          {"-o", report + "/"},
          {good},
@@ -359,7 +221,7 @@ TEST_F(CliBadInput, AFailedWriteLeavesAnEarlierReportAsItWas) {
             std::ofstream(report, std::ios::binary | std::ios::trunc) << previous;
             std::vector<std::string> options = c.options;
             options.push_back("--conn-stats");
-            const RunResult run = Report(command, options, c.logs, {}, c.limits);
+            const ProcessResult run = Report(command, options, c.logs, c.input);
             EXPECT_EQ(run.status, 1);
             EXPECT_EQ(run.err, c.error);
             EXPECT_EQ(run.out, "");
@@ -369,14 +231,14 @@ TEST_F(CliBadInput, AFailedWriteLeavesAnEarlierReportAsItWas) {
     }
 
     // Standard output that cannot take the tree.
-    const RunResult run = Report("tree", {}, {good}, {}, Limits{40});
+    const ProcessResult run = Report("tree", {}, {good}, FileSizeLimit(40));
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "Stream write error\n");
 
     // The same reports do replace it when nothing fails.
     for (const char* command : {"site", "conn"}) {
         std::ofstream(report, std::ios::binary | std::ios::trunc) << previous;
-        const RunResult written = Report(command, {"-o", report, "--conn-stats"}, {good});
+        const ProcessResult written = Report(command, {"-o", report, "--conn-stats"}, {good});
         EXPECT_EQ(written.status, 0) << command;
         EXPECT_EQ(ReadAll(report), Report(command, {"--conn-stats"}, {good}).out) << command;
         EXPECT_EQ(NamesIn("out"), std::set<std::string>{"report.csv"}) << command;

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "log/BrelLogParser.h"
-#include "model/AlarmSite.h"
+#include "model/AlSiteList.h"
 #include "platform/DateTime.h"
 #include "platform/Exception.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "TestSupport.h"
-#include "log/Alarmconsts.h"
+#include "model/Alarmconsts.h"
 
 namespace kelvane {
 namespace {
@@ -21,7 +21,7 @@ struct CodeTexts {
 };
 
 // Alarm index i is bit 1 << i.
-const CodeTexts kAlarms[16] = {
+const CodeTexts kAlarms[kAlarmCodeCount] = {
     {"SENSOR FAILURE", "Sensor", "SE"},    {"SENSOR VARIANCE", "Variance", "VA"},
     {"LOW TEMPERATURE", "LowTemp", "LT"},  {"HIGH TEMPERATURE", "HighTemp", "HT"},
     {"NO SENSORS", "NoSens", "NS"},        {"TRIP FAILURE", "Trip", "TR"},
@@ -33,7 +33,7 @@ const CodeTexts kAlarms[16] = {
 };
 
 // Trip index i is bit 1 << i.
-const CodeTexts kTrips[16] = {
+const CodeTexts kTrips[kTripCodeCount] = {
     {"HIGH PRESSURE", "HP", "Hp"},         {"EVAP PRESSURE 1", "LP1", "Lp1"},
     {"EVAP PRESSURE 2", "LP2", "Lp2"},     {"EVAP TEMP 1", "EvapTs1", "Et1"},
     {"EVAP TEMP 2", "EvapTs2", "Et2"},     {"DISCHARGE GAS", "DGT", "Dgt"},
@@ -45,7 +45,7 @@ const CodeTexts kTrips[16] = {
 };
 
 // Link-error code n is Status bit n: long text (as in the log), short text, three-letter code.
-const CodeTexts kLinkErrors[10] = {
+const CodeTexts kLinkErrors[kLinkErrCodeCount] = {
     {"Portix Unknown Error", "Unknown", "ERR"},
     {"TAPI: Couldn't read config file", "Modem config missing", "TMC"},
     {"TAPI: Couldn't set config for device", "Modem config invalid", "TCI"},
@@ -58,63 +58,71 @@ const CodeTexts kLinkErrors[10] = {
     {"Corvane link: Read/write op failure", "Link op failure", "LOF"},
 };
 
-TEST(AlarmTexts, EveryIndexInEveryWidth) {
-    for (int i = 0; i < kAlarmCodeCount; ++i) {
-        const auto& t = kAlarms[i];
-        for (int width : {INT_MIN, -1, 0, 1, 2})
-            EXPECT_EQ(AppAlarmStr(i, width), t.abbreviation) << i << " w" << width;
-        for (int width : {3, 4, 8}) EXPECT_EQ(AppAlarmStr(i, width), t.shortName) << i << " w" << width;
-        for (int width : {9, 16, 1000}) EXPECT_EQ(AppAlarmStr(i, width), t.longName) << i << " w" << width;
-    }
-}
+// Each text form of a code, with the entry of the table that holds it.
+struct FormCase {
+    CodeText form;
+    const char* CodeTexts::*text;
+};
+const FormCase kForms[] = {
+    {CodeText::Abbrev, &CodeTexts::abbreviation},
+    {CodeText::Short, &CodeTexts::shortName},
+    {CodeText::Long, &CodeTexts::longName},
+};
 
-TEST(TripTexts, EveryIndexInEveryWidth) {
-    for (int i = 0; i < kTripCodeCount; ++i) {
-        const auto& t = kTrips[i];
-        for (int width : {INT_MIN, -1, 0, 2, 3})
-            EXPECT_EQ(AppTripStr(i, width), t.abbreviation) << i << " w" << width;
-        for (int width : {4, 8}) EXPECT_EQ(AppTripStr(i, width), t.shortName) << i << " w" << width;
-        for (int width : {9, 16}) EXPECT_EQ(AppTripStr(i, width), t.longName) << i << " w" << width;
+TEST(CodeTexts, EveryIndexInEveryForm) {
+    for (const FormCase& f : kForms) {
+        const int form = static_cast<int>(f.form);
+        for (int i = 0; i < kAlarmCodeCount; ++i)
+            EXPECT_EQ(AppAlarmStr(i, f.form), kAlarms[i].*f.text) << "alarm " << i << " form " << form;
+        for (int i = 0; i < kTripCodeCount; ++i)
+            EXPECT_EQ(AppTripStr(i, f.form), kTrips[i].*f.text) << "trip " << i << " form " << form;
     }
-    EXPECT_EQ(AppTripStr(12, 3), "Ao");
+    // A trip abbreviation may be shorter than three letters.
+    EXPECT_EQ(AppTripStr(12, CodeText::Abbrev), "Ao");
 }
 
 TEST(CodeTexts, IndexOutsideTheTableIsRefused) {
     for (int index : {16, 17, 31, 32, INT_MAX, -1, INT_MIN}) {
-        EXPECT_TRUE(ThrowsMessage([&] { AppAlarmStr(index, 8); }, "AppAlarmStr: invalid index")) << index;
-        EXPECT_TRUE(ThrowsMessage([&] { AppTripStr(index, 8); }, "AppTripStr: invalid index")) << index;
+        EXPECT_TRUE(ThrowsMessage([&] { AppAlarmStr(index, CodeText::Short); }, "AppAlarmStr: invalid index"))
+            << index;
+        EXPECT_TRUE(ThrowsMessage([&] { AppTripStr(index, CodeText::Short); }, "AppTripStr: invalid index"))
+            << index;
     }
 }
 
 TEST(CodeTextLists, OneTextPerBitInAscendingOrder) {
-    EXPECT_EQ(AppAlarmStrList(0x0005, 2), (StringList{"SE", "LT"}));
-    EXPECT_EQ(AppAlarmStrList(0x8001, 8), (StringList{"Sensor", "Reset"}));
-    EXPECT_EQ(AppTripStrList(0x1002, 3), (StringList{"Lp1", "Ao"}));
-    EXPECT_EQ(AppTripStrList(0x8000, 16), (StringList{"REMOTE OVERRIDE"}));
+    EXPECT_EQ(AppAlarmStrList(0x0005, CodeText::Abbrev), (StringList{"SE", "LT"}));
+    EXPECT_EQ(AppAlarmStrList(0x8001, CodeText::Short), (StringList{"Sensor", "Reset"}));
+    EXPECT_EQ(AppTripStrList(0x1002, CodeText::Abbrev), (StringList{"Lp1", "Ao"}));
+    EXPECT_EQ(AppTripStrList(0x8000, CodeText::Long), (StringList{"REMOTE OVERRIDE"}));
 
     StringList allAlarms, allTrips;
     for (const auto& t : kAlarms) allAlarms.push_back(t.longName);
     for (const auto& t : kTrips) allTrips.push_back(t.abbreviation);
-    EXPECT_EQ(AppAlarmStrList(0xFFFF, 16), allAlarms);
-    EXPECT_EQ(AppTripStrList(0xFFFF, 3), allTrips);
+    EXPECT_EQ(AppAlarmStrList(0xFFFF, CodeText::Long), allAlarms);
+    EXPECT_EQ(AppTripStrList(0xFFFF, CodeText::Abbrev), allTrips);
 }
 
 TEST(CodeTextLists, NoBitsGiveNone) {
-    EXPECT_TRUE(AppAlarmStrList(0, 2).empty());
-    EXPECT_TRUE(AppTripStrList(0, 3).empty());
+    EXPECT_TRUE(AppAlarmStrList(0, CodeText::Abbrev).empty());
+    EXPECT_TRUE(AppTripStrList(0, CodeText::Abbrev).empty());
 }
 
 TEST(CodeTextLists, BitAbove15IsRefused) {
     for (std::uint32_t bits : {0x10000u, 0x10001u, 0x80000000u}) {
-        EXPECT_TRUE(ThrowsMessage([&] { AppAlarmStrList(bits, 2); }, "AppAlarmStr: invalid index")) << bits;
-        EXPECT_TRUE(ThrowsMessage([&] { AppTripStrList(bits, 3); }, "AppTripStr: invalid index")) << bits;
+        EXPECT_TRUE(
+            ThrowsMessage([&] { AppAlarmStrList(bits, CodeText::Abbrev); }, "AppAlarmStr: invalid index"))
+            << bits;
+        EXPECT_TRUE(
+            ThrowsMessage([&] { AppTripStrList(bits, CodeText::Abbrev); }, "AppTripStr: invalid index"))
+            << bits;
     }
 }
 
 TEST(KeyLists, AbbreviationShortAndLongNameOfEachCode) {
     const StringList alarmKey = AppAlarmKeyList();
     ASSERT_EQ(alarmKey.size(), 16u);
-    for (int i = 0; i < 16; ++i) {
+    for (int i = 0; i < kAlarmCodeCount; ++i) {
         const auto& t = kAlarms[i];
         EXPECT_EQ(alarmKey[static_cast<std::size_t>(i)],
                   std::string(t.abbreviation) + "," + t.shortName + ",\"" + t.longName + "\"");
@@ -123,7 +131,7 @@ TEST(KeyLists, AbbreviationShortAndLongNameOfEachCode) {
 
     const StringList tripKey = AppTripKeyList();
     ASSERT_EQ(tripKey.size(), 16u);
-    for (int i = 0; i < 16; ++i) {
+    for (int i = 0; i < kTripCodeCount; ++i) {
         const auto& t = kTrips[i];
         EXPECT_EQ(tripKey[static_cast<std::size_t>(i)],
                   std::string(t.abbreviation) + "," + t.shortName + ",\"" + t.longName + "\"");
@@ -196,11 +204,13 @@ TEST(LinkErrCode, FirstCodeWhoseTextOccursInTheLine) {
     for (const auto& c : cases) EXPECT_EQ(AppLinkErrCode(c.text), c.code) << c.text;
 }
 
-TEST(LinkErrTexts, ColumnsOfTheSetBits) {
-    EXPECT_EQ(AppLinkErrStrList(0x089, 1), (StringList{"Unknown", "No connection", "Link user abort"}));
-    EXPECT_EQ(AppLinkErrStrList(0x089, 2), (StringList{"ERR", "TCF", "LUA"}));
-    EXPECT_EQ(AppLinkErrStrList(0x089, 0), (StringList{"Portix Unknown Error", "TAPI: Couldn't connect call",
-                                                       "Corvane link: User abort"}));
+TEST(LinkErrTexts, FormsOfTheSetBits) {
+    EXPECT_EQ(AppLinkErrStrList(0x089, CodeText::Short),
+              (StringList{"Unknown", "No connection", "Link user abort"}));
+    EXPECT_EQ(AppLinkErrStrList(0x089, CodeText::Abbrev), (StringList{"ERR", "TCF", "LUA"}));
+    EXPECT_EQ(
+        AppLinkErrStrList(0x089, CodeText::Long),
+        (StringList{"Portix Unknown Error", "TAPI: Couldn't connect call", "Corvane link: User abort"}));
 
     StringList longTexts, shortTexts, codes;
     for (const auto& t : kLinkErrors) {
@@ -208,16 +218,15 @@ TEST(LinkErrTexts, ColumnsOfTheSetBits) {
         shortTexts.push_back(t.shortName);
         codes.push_back(t.abbreviation);
     }
-    EXPECT_EQ(AppLinkErrStrList(0x3FF, 0), longTexts);
-    EXPECT_EQ(AppLinkErrStrList(0x3FF, 1), shortTexts);
-    EXPECT_EQ(AppLinkErrStrList(0x3FF, 2), codes);
+    EXPECT_EQ(AppLinkErrStrList(0x3FF, CodeText::Long), longTexts);
+    EXPECT_EQ(AppLinkErrStrList(0x3FF, CodeText::Short), shortTexts);
+    EXPECT_EQ(AppLinkErrStrList(0x3FF, CodeText::Abbrev), codes);
 }
 
-TEST(LinkErrTexts, NoBitsOrBadColumnGiveNone) {
-    EXPECT_TRUE(AppLinkErrStrList(0, 1).empty());
-    EXPECT_TRUE(AppLinkErrStrList(0x089, 3).empty());
-    EXPECT_TRUE(AppLinkErrStrList(0x089, -1).empty());
-    EXPECT_TRUE(AppLinkErrStrList(0x3FF, INT_MAX).empty());
+TEST(LinkErrTexts, NoBitsGiveNoneAndBitsAboveTheLastCodeAreSkipped) {
+    EXPECT_TRUE(AppLinkErrStrList(0, CodeText::Short).empty());
+    EXPECT_TRUE(AppLinkErrStrList(0x400, CodeText::Short).empty());
+    EXPECT_EQ(AppLinkErrStrList(0x80000201u, CodeText::Abbrev), (StringList{"ERR", "LOF"}));
 }
 
 }  // namespace

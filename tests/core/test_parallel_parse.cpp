@@ -8,7 +8,7 @@
 
 #include "TestSupport.h"
 #include "log/BrelLogParser.h"
-#include "model/AlarmSite.h"
+#include "model/AlSiteList.h"
 
 namespace kelvane {
 namespace {

@@ -70,7 +70,7 @@ protected:
     void SetUp() override {
         TBrelLogParser parser(DayMonthYear());
         parser.ParseFile(test::FixturePath("report_sites.log"), sites);
-        sites.SetFilter(At(2006, 11, 1), At(2006, 11, 30) + 1, 3);
+        sites.SetFilter(DateFilter{At(2006, 11, 1), At(2006, 11, 30), 3});
     }
 
     ReportLines Site(const SiteReportOptions& options) {
@@ -270,7 +270,7 @@ TEST(ReportValues, MinutesOnlineAreSecondsOverSixtyWithTwoDecimals) {
         TAlSiteList list;
         AddSiteWithAttempt(list, "North", At(2006, 3, 2, 10), c.secs);
         list.UpdateSummaries();
-        list.SetFilter(At(2006, 3, 1), At(2006, 3, 6), 0);
+        list.SetFilter(DateFilter{At(2006, 3, 1), At(2006, 3, 5), 0});
         const std::string tail = std::string(",") + c.count + "," + c.mins;
         EXPECT_EQ(
             SiteReport(list, BareLines("conn-stats"), DayMonthYear(), kToday).Build(),
@@ -289,7 +289,7 @@ TEST(ReportValues, DatesAndDecimalsFollowTheLocale) {
     AddSiteWithAttempt(list, "North", At(2006, 3, 2, 10), 90);
     AddSiteWithAttempt(list, "North", At(2006, 3, 5, 16, 30), 0);
     list.UpdateSummaries();
-    list.SetFilter(At(2006, 3, 1), At(2006, 3, 6), 0);
+    list.SetFilter(DateFilter{At(2006, 3, 1), At(2006, 3, 5), 0});
 
     Locale monthFirst = Locale::Default();
     ASSERT_TRUE(monthFirst.SetShortDatePattern("M/d/yy"));
@@ -345,7 +345,7 @@ TEST(ReportValues, SiteNamesAreQuotedOnlyInCommaMode) {
         TAlSiteList list;
         AddSiteWithAttempt(list, c.name, At(2006, 3, 2, 10), 60);
         list.UpdateSummaries();
-        list.SetFilter(At(2006, 3, 1), At(2006, 3, 6), 0);
+        list.SetFilter(DateFilter{At(2006, 3, 1), At(2006, 3, 5), 0});
         EXPECT_EQ(SiteReport(list, BareLines(""), DayMonthYear(), kToday).Build(),
                   ReportLines{c.comma + ",02/03/2006,02/03/2006"})
             << c.name;
@@ -362,7 +362,7 @@ TEST(ReportValues, SitesWithTheirLastAttemptBeforeTheStartAreInactive) {
     AddSiteWithAttempt(list, "OnTime", start, 60);
     list.AddSite("Silent", "D:\\Logs\\Silent\\");  // no attempt at all
     list.UpdateSummaries();
-    list.SetFilter(start, At(2006, 3, 6), 0);
+    list.SetFilter(DateFilter{start, At(2006, 3, 5), 0});
 
     EXPECT_EQ(SiteReport(list, BareLines(""), DayMonthYear(), kToday).Build(),
               ReportLines{"OnTime,01/03/2006,01/03/2006"});
@@ -397,7 +397,8 @@ TEST(ReportValues, ClampToFilterLimitsDatesToThePeriod) {
     };
     for (const Case& c : cases) {
         TAlSiteList list;
-        list.SetFilter(c.start, c.end, 0);
+        // The period closes at the start of the day after End.
+        list.SetFilter(DateFilter{c.start, c.end - 1, 0});
         EXPECT_EQ(ConnReport(list, ReportOptions{}, DayMonthYear(), kToday).ClampToFilter(c.value),
                   c.expected)
             << c.name;
@@ -411,7 +412,7 @@ TEST(ReportValues, StartLaterThanTheEndShowsTheEndInEveryDateColumn) {
     late.OnlineSecs = 60;
     site->AddConn(late);
     list.UpdateSummaries();
-    list.SetFilter(At(2006, 3, 5), At(2006, 3, 4), 0);
+    list.SetFilter(DateFilter{At(2006, 3, 5), At(2006, 3, 3), 0});
     EXPECT_EQ(ConnReport(list, BareLines(""), DayMonthYear(), kToday).Build(),
               ReportLines{"North,04/03/2006,04/03/2006,04/03/2006"});
 }

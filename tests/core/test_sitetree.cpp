@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "model/AlarmSite.h"
+#include "model/AlSiteList.h"
 #include "model/SiteTree.h"
 
 namespace kelvane {
@@ -18,8 +18,7 @@ namespace {
 using test::At;
 using Texts = std::array<std::string, TreeRow::ColumnCount>;
 
-const TDateTime kStart = At(2006, 11, 1);
-const TDateTime kEnd = At(2006, 12, 1);
+const DateFilter kNovember{At(2006, 11, 1), At(2006, 11, 30), 0};
 
 void AddAttempt(TAlSite* site, TDateTime time, std::uint32_t onlineSecs, std::uint32_t status = 0) {
     TAlConn conn(time);
@@ -31,7 +30,7 @@ void AddAttempt(TAlSite* site, TDateTime time, std::uint32_t onlineSecs, std::ui
 // Sorts, filters over November 2006 and builds the rows.
 std::vector<TreeRow> Rows(TAlSiteList& list, const Locale& locale = Locale::Default()) {
     list.UpdateSummaries();
-    list.SetFilter(kStart, kEnd, 0);
+    list.SetFilter(kNovember);
     return BuildTreeRows(list, locale);
 }
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "model/AlarmSite.h"
+#include "model/SiteName.h"
 #include "platform/TextScan.h"
 
 namespace kelvane {

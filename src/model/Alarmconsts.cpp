@@ -1,4 +1,4 @@
-#include "log/Alarmconsts.h"
+#include "model/Alarmconsts.h"
 
 #include <array>
 
@@ -68,7 +68,8 @@ constexpr std::array<AlarmName, 19> kAlarmNameTable{{
     {"LOW READING", 0x0004},
 }};
 
-constexpr std::array<std::array<const char*, 3>, kLinkErrCodeCount> kLinkErrTable{{
+// Link-error code n is status bit n; its long text is what the log's link-error line holds.
+constexpr std::array<CodeTexts, kLinkErrCodeCount> kLinkErrTable{{
     {"Portix Unknown Error", "Unknown", "ERR"},
     {"TAPI: Couldn't read config file", "Modem config missing", "TMC"},
     {"TAPI: Couldn't set config for device", "Modem config invalid", "TCI"},
@@ -81,49 +82,59 @@ constexpr std::array<std::array<const char*, 3>, kLinkErrCodeCount> kLinkErrTabl
     {"Corvane link: Read/write op failure", "Link op failure", "LOF"},
 }};
 
+const char* TextOf(const CodeTexts& texts, CodeText form) {
+    switch (form) {
+        case CodeText::Abbrev:
+            return texts.abbrev;
+        case CodeText::Short:
+            return texts.shortName;
+        case CodeText::Long:
+            break;
+    }
+    return texts.longName;
+}
+
 template <typename TextFn>
-StringList BitsToList(std::uint32_t bits, int width, TextFn text) {
+StringList BitsToList(std::uint32_t bits, CodeText form, TextFn text) {
     StringList list;
     for (int i = 0; bits != 0; ++i, bits >>= 1) {
-        if (bits & 1u) list.push_back(text(i, width));
+        if (bits & 1u) list.push_back(text(i, form));
     }
     return list;
 }
 
+// One key line per code: its abbreviation, short and long name as comma text.
 template <typename TextFn>
-StringList KeyList(int abbrevWidth, TextFn text) {
+StringList KeyList(int count, TextFn text) {
     StringList list;
-    list.reserve(16);
-    for (int i = 0; i < 16; ++i)
-        list.push_back(JoinCommaText({text(i, abbrevWidth), text(i, 8), text(i, 16)}));
+    list.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
+        list.push_back(
+            JoinCommaText({text(i, CodeText::Abbrev), text(i, CodeText::Short), text(i, CodeText::Long)}));
     return list;
 }
 
 }  // namespace
 
-std::string AppAlarmStr(int index, int width) {
-    if (static_cast<unsigned>(index) > 15) throw Exception("AppAlarmStr: invalid index");
-    const CodeTexts& t = kAlarmTexts[static_cast<std::size_t>(index)];
-    if (width <= 2) return t.abbrev;
-    if (width <= 8) return t.shortName;
-    return t.longName;
+std::string AppAlarmStr(int index, CodeText form) {
+    if (static_cast<unsigned>(index) >= static_cast<unsigned>(kAlarmCodeCount))
+        throw Exception("AppAlarmStr: invalid index");
+    return TextOf(kAlarmTexts[static_cast<std::size_t>(index)], form);
 }
 
-std::string AppTripStr(int index, int width) {
-    if (static_cast<unsigned>(index) > 15) throw Exception("AppTripStr: invalid index");
-    const CodeTexts& t = kTripTexts[static_cast<std::size_t>(index)];
-    if (width <= 3) return t.abbrev;
-    if (width <= 8) return t.shortName;
-    return t.longName;
+std::string AppTripStr(int index, CodeText form) {
+    if (static_cast<unsigned>(index) >= static_cast<unsigned>(kTripCodeCount))
+        throw Exception("AppTripStr: invalid index");
+    return TextOf(kTripTexts[static_cast<std::size_t>(index)], form);
 }
 
-StringList AppAlarmStrList(std::uint32_t bits, int width) { return BitsToList(bits, width, AppAlarmStr); }
+StringList AppAlarmStrList(std::uint32_t bits, CodeText form) { return BitsToList(bits, form, AppAlarmStr); }
 
-StringList AppTripStrList(std::uint32_t bits, int width) { return BitsToList(bits, width, AppTripStr); }
+StringList AppTripStrList(std::uint32_t bits, CodeText form) { return BitsToList(bits, form, AppTripStr); }
 
-StringList AppAlarmKeyList() { return KeyList(2, AppAlarmStr); }
+StringList AppAlarmKeyList() { return KeyList(kAlarmCodeCount, AppAlarmStr); }
 
-StringList AppTripKeyList() { return KeyList(3, AppTripStr); }
+StringList AppTripKeyList() { return KeyList(kTripCodeCount, AppTripStr); }
 
 int AppAlarmCode(std::string_view name) {
     if (name.empty()) return 0x0080;
@@ -135,19 +146,17 @@ int AppAlarmCode(std::string_view name) {
 
 int AppLinkErrCode(std::string_view text) {
     for (int code = 1; code < kLinkErrCodeCount; ++code) {
-        if (text.find(kLinkErrTable[static_cast<std::size_t>(code)][0]) != std::string_view::npos)
+        if (text.find(kLinkErrTable[static_cast<std::size_t>(code)].longName) != std::string_view::npos)
             return code;
     }
     return 0;
 }
 
-StringList AppLinkErrStrList(std::uint32_t bits, int column) {
+StringList AppLinkErrStrList(std::uint32_t bits, CodeText form) {
     StringList list;
-    if (column < 0 || column > 2) return list;
     // Bits above the last code have no text and are skipped.
     for (int n = 0; bits != 0 && n < kLinkErrCodeCount; ++n, bits >>= 1) {
-        if (bits & 1u)
-            list.push_back(kLinkErrTable[static_cast<std::size_t>(n)][static_cast<std::size_t>(column)]);
+        if (bits & 1u) list.push_back(TextOf(kLinkErrTable[static_cast<std::size_t>(n)], form));
     }
     return list;
 }

@@ -1,0 +1,202 @@
+#include "model/AlSite.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "model/ModelError.h"
+
+namespace kelvane {
+
+namespace {
+
+// Sites with more units than this find them through a hash index.
+constexpr std::size_t kUnitIndexLimit = 8;
+
+}  // namespace
+
+const TAlConn& TAlSite::ConnAt(int index) const {
+    if (index < 0 || index >= ConnCount()) ThrowListIndex(index);
+    return conns_[static_cast<std::size_t>(index)];
+}
+
+int TAlSite::AddConn(const TAlConn& conn) {
+    connSummaryValid_ = false;
+    conns_.push_back(conn);
+    return ConnCount() - 1;
+}
+
+TAlUnit* TAlSite::UnitAt(int index) const {
+    if (index < 0 || index >= UnitCount()) ThrowListIndex(index);
+    return units_[static_cast<std::size_t>(index)].get();
+}
+
+TAlUnit* TAlSite::FindUnit(std::int32_t number) const {
+    if (lastUnit_ && lastUnit_->Number == number) return lastUnit_;
+    if (unitIndex_) {
+        const auto it = unitIndex_->find(number);
+        return it == unitIndex_->end() ? nullptr : it->second;
+    }
+    // The numbers side by side, so that a search does not visit every unit.
+    for (std::size_t i = 0; i < unitNumbers_.size(); ++i) {
+        if (unitNumbers_[i] == number) return units_[i].get();
+    }
+    return nullptr;
+}
+
+TAlUnit* TAlSite::GetUnit(std::int32_t number) {
+    TAlUnit* unit = FindUnit(number);
+    if (!unit) {
+        units_.push_back(std::make_unique<TAlUnit>(number, this, arena_));
+        unitNumbers_.push_back(number);
+        unit = units_.back().get();
+        if (unitIndex_) {
+            unitIndex_->emplace(number, unit);
+        } else if (units_.size() > kUnitIndexLimit) {
+            unitIndex_ = std::make_unique<std::unordered_map<std::int32_t, TAlUnit*>>();
+            for (const auto& u : units_) unitIndex_->emplace(u->Number, u.get());
+        }
+    }
+    lastUnit_ = unit;
+    return unit;
+}
+
+void TAlSite::AddUnitAlarm(std::int32_t number, std::uint32_t bits, TDateTime time) {
+    GetUnit(number)->AddAlarm(bits, time);
+}
+
+void TAlSite::AddUnitTrip(std::int32_t number, std::uint32_t bits, TDateTime time) {
+    GetUnit(number)->AddTrip(bits, time);
+}
+
+void TAlSite::AddUnitEvents(std::int32_t number, bool trips, const TAlUnitAlarm* events, std::size_t count) {
+    GetUnit(number)->AddEvents(trips, events, count);
+}
+
+void TAlSite::AppendConns(const TAlConn* first, std::size_t count) {
+    connSummaryValid_ = false;
+    conns_.append(first, count);
+}
+
+void TAlSite::SortUnits() {
+    std::stable_sort(units_.begin(), units_.end(),
+                     [](const auto& a, const auto& b) { return a->Number < b->Number; });
+    for (std::size_t i = 0; i < units_.size(); ++i) {
+        unitNumbers_[i] = units_[i]->Number;
+        units_[i]->SortEvents();
+    }
+}
+
+bool TAlSite::BuildConnSummary() {
+    connSummary_.clear();
+    connSummaryValid_ = false;
+    TDateTime previous = -std::numeric_limits<TDateTime>::infinity();
+    for (std::size_t c = 0; c < conns_.ChunkCount(); ++c) {
+        const auto [conns, n] = conns_.Chunk(c);
+        ChunkSummary s{conns[0].Time, conns[n - 1].Time, 0, 0};
+        for (std::size_t i = 0; i < n; ++i) {
+            const TAlConn& conn = conns[i];
+            if (!(previous <= conn.Time)) return false;  // out of order, or a time that compares with nothing
+            previous = conn.Time;
+            if (conn.IsSuccessful()) {
+                ++s.count;
+                s.value += conn.OnlineSecs;
+            }
+        }
+        connSummary_.push_back(s);
+    }
+    connSummaryValid_ = true;
+    return true;
+}
+
+void TAlSite::UpdateConnSummary() {
+    // A log lists each site's attempts in time order, so the sort is mostly a check, made while
+    // summing up the chunks.
+    if (!BuildConnSummary()) {
+        std::vector<TAlConn> sorted;
+        conns_.CopyTo(sorted);
+        std::stable_sort(sorted.begin(), sorted.end(),
+                         [](const TAlConn& a, const TAlConn& b) { return a.Time < b.Time; });
+        conns_.CopyFrom(sorted);
+        BuildConnSummary();
+    }
+    LastConnect = 0;
+    LastAttempt = 0;
+    FirstConnect = 0;
+    if (conns_.empty()) return;
+    LastAttempt = conns_.back().Time;
+    for (std::size_t i = conns_.size(); i-- > 0;) {
+        if (conns_[i].IsSuccessful()) {
+            LastConnect = conns_[i].Time;
+            break;
+        }
+    }
+    for (const TAlConn& conn : conns_) {
+        if (conn.IsSuccessful()) {
+            FirstConnect = conn.Time;
+            break;
+        }
+    }
+}
+
+void TAlSite::ApplyFilter(TDateTime start, TDateTime end, std::int32_t days) {
+    filterStart_ = 0;
+    filterEnd_ = LastAttempt;
+    if (days != 0 && LastConnect > 0) {
+        filterEnd_ = LastConnect;
+        filterStart_ = LastConnect - days;
+    }
+    if (filterStart_ < start) filterStart_ = start;
+    if (filterEnd_ > end) filterEnd_ = end;
+}
+
+void TAlSite::ConnStatsInFilter(std::int32_t& count, std::uint32_t& onlineSecs) const {
+    count = 0;
+    onlineSecs = 0;
+    // Newest first, stopping at the first attempt before the window.
+    for (std::size_t c = conns_.ChunkCount(); c-- > 0;) {
+        if (connSummaryValid_) {
+            const ChunkSummary& s = connSummary_[c];
+            if (s.last < filterStart_) return;
+            if (!(s.first < filterStart_) && !(s.last > filterEnd_)) {
+                count += static_cast<std::int32_t>(s.count);  // the whole chunk lies in the window
+                onlineSecs += s.value;
+                continue;
+            }
+        }
+        const auto [conns, n] = conns_.Chunk(c);
+        for (std::size_t i = n; i-- > 0;) {
+            const TAlConn& conn = conns[i];
+            if (conn.Time < filterStart_) return;
+            // Without branches on the data: a year of hourly attempts goes through here at each Refresh.
+            const bool counted = !(conn.Time > filterEnd_) & conn.IsSuccessful();
+            count += counted;
+            onlineSecs += counted ? conn.OnlineSecs : 0;
+        }
+    }
+}
+
+std::int32_t TAlSite::ConnCountInFilter() const {
+    std::int32_t count;
+    std::uint32_t secs;
+    ConnStatsInFilter(count, secs);
+    return count;
+}
+
+std::uint32_t TAlSite::OnlineSecsInFilter() const {
+    std::int32_t count;
+    std::uint32_t secs;
+    ConnStatsInFilter(count, secs);
+    return secs;
+}
+
+std::uint32_t TAlSite::AlarmBitsInFilter() const {
+    std::uint32_t bits = 0;
+    for (const auto& unit : units_) bits |= unit->AlarmBitsInFilter();
+    return bits;
+}
+
+StringList TAlSite::AlarmNamesInFilter(CodeText form) const {
+    return AppAlarmStrList(AlarmBitsInFilter(), form);
+}
+
+}  // namespace kelvane

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "model/AlConn.h"
+#include "model/AlUnit.h"
+#include "model/Alarmconsts.h"
+#include "model/ChunkSummary.h"
+#include "model/ChunkedArray.h"
+#include "platform/CommaText.h"
+#include "platform/DateTime.h"
+
+namespace kelvane {
+
+// One site: its connection attempts, units, summaries and filter window.
+class TAlSite {
+public:
+    // arena: where attempts and events are kept (the list's own for its sites; the heap when null).
+    TAlSite(std::string name, std::string path, ModelArena* arena = nullptr)
+        : Name(std::move(name)), Path(std::move(path)), arena_(arena), conns_(arena) {}
+    TAlSite(const TAlSite&) = delete;
+    TAlSite& operator=(const TAlSite&) = delete;
+
+    std::string Name;
+    std::string Path;
+    TDateTime LastConnect = 0;
+    TDateTime LastAttempt = 0;
+    TDateTime FirstConnect = 0;
+    std::uint32_t EventMask = 0xFFFF;
+
+    int ConnCount() const { return static_cast<int>(conns_.size()); }
+    const TAlConn& ConnAt(int index) const;
+    const ChunkedArray<TAlConn>& Conns() const { return conns_; }
+    // Appends an attempt; returns its index.
+    int AddConn(const TAlConn& conn);
+    // Appends count attempts in their order.
+    void AppendConns(const TAlConn* first, std::size_t count);
+
+    int UnitCount() const { return static_cast<int>(units_.size()); }
+    TAlUnit* UnitAt(int index) const;
+    // The unit with this number, or null.
+    TAlUnit* FindUnit(std::int32_t number) const;
+    // Finds or creates the unit, then merges an alarm event.
+    void AddUnitAlarm(std::int32_t number, std::uint32_t bits, TDateTime time);
+    // Finds or creates the unit, then merges a trip event.
+    void AddUnitTrip(std::int32_t number, std::uint32_t bits, TDateTime time);
+    // Finds or creates the unit, then merges count trip or alarm events in their order.
+    void AddUnitEvents(std::int32_t number, bool trips, const TAlUnitAlarm* events, std::size_t count);
+
+    // Sorts units by number and each unit's events by time.
+    void SortUnits();
+    // Sorts attempts by time and recomputes FirstConnect, LastConnect and LastAttempt.
+    void UpdateConnSummary();
+
+    // Derives this site's filter window from the period (start to end, both included) and Days.
+    void ApplyFilter(TDateTime start, TDateTime end, std::int32_t days);
+    // The first moment of the filter window; [0, 0] until the first ApplyFilter.
+    TDateTime FilterStart() const { return filterStart_; }
+    // The last moment of the filter window, included; before FilterStart when the window is empty.
+    TDateTime FilterEnd() const { return filterEnd_; }
+    // Successful attempts inside the window.
+    std::int32_t ConnCountInFilter() const;
+    // Seconds online of the successful attempts inside the window (32-bit sum).
+    std::uint32_t OnlineSecsInFilter() const;
+    // Both of the above in one scan.
+    void ConnStatsInFilter(std::int32_t& count, std::uint32_t& onlineSecs) const;
+    // Union of the units' alarm bits in the window.
+    std::uint32_t AlarmBitsInFilter() const;
+    // Alarm texts of the union of the units' alarms in the window; empty for none.
+    StringList AlarmNamesInFilter(CodeText form) const;
+
+private:
+    TAlUnit* GetUnit(std::int32_t number);
+    // Sums up the chunks of conns_ when the attempts are in time order; false when they are not.
+    bool BuildConnSummary();
+
+    TDateTime filterStart_ = 0;
+    TDateTime filterEnd_ = 0;
+    ModelArena* arena_;
+    ChunkedArray<TAlConn> conns_;
+    // Per chunk of conns_: the successful attempts and their seconds online; valid from
+    // UpdateConnSummary on attempts in time order until the next attempt is added.
+    std::vector<ChunkSummary> connSummary_;
+    bool connSummaryValid_ = false;
+    std::vector<std::unique_ptr<TAlUnit>> units_;
+    std::vector<std::int32_t> unitNumbers_;  // units_[i]->Number at i
+    std::unique_ptr<std::unordered_map<std::int32_t, TAlUnit*>> unitIndex_;
+    TAlUnit* lastUnit_ = nullptr;
+};
+
+}  // namespace kelvane

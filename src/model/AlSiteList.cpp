@@ -1,0 +1,93 @@
+#include "model/AlSiteList.h"
+
+#include <algorithm>
+#include <string>
+
+#include "model/ModelError.h"
+#include "model/SiteName.h"
+
+namespace kelvane {
+
+void TAlSiteList::EnsureOrder() const {
+    if (orderValid_) return;
+    order_.clear();
+    order_.reserve(sites_.size());
+    for (const auto& site : sites_) order_.push_back(site.get());
+    std::sort(order_.begin(), order_.end(),
+              [](const TAlSite* a, const TAlSite* b) { return CompareSiteNames(a->Name, b->Name) < 0; });
+    orderValid_ = true;
+}
+
+TAlSite* TAlSiteList::SiteAt(int index) const {
+    if (index < 0 || index >= Count()) ThrowListIndex(index);
+    EnsureOrder();
+    return order_[static_cast<std::size_t>(index)];
+}
+
+namespace {
+
+constexpr auto NameOf = [](const TAlSite* site) -> std::string_view { return site->Name; };
+
+}  // namespace
+
+TAlSite* TAlSiteList::FindSite(std::string_view name) const { return index_.Find(name, NameOf); }
+
+TAlSite* TAlSiteList::AddSite(std::string_view name, std::string_view path) {
+    return index_.FindOrAdd(name, NameOf, [&] {
+        sites_.push_back(std::make_unique<TAlSite>(std::string(name), std::string(path), arena_.get()));
+        orderValid_ = false;
+        return sites_.back().get();
+    });
+}
+
+TAlSiteList::TAlSiteList() : arena_(std::make_unique<ModelArena>()) {}
+
+TAlSiteList::~TAlSiteList() {
+    sites_.clear();  // before the arena they keep their records in
+}
+
+void TAlSiteList::Clear() {
+    index_.Clear();
+    order_.clear();
+    sites_.clear();
+    arena_ = std::make_unique<ModelArena>();
+    orderValid_ = true;
+}
+
+void TAlSiteList::Absorb(TAlSiteList& other) {
+    for (const auto& from : other.sites_) {
+        TAlSite* to = AddSite(from->Name, from->Path);
+        for (std::size_t c = 0; c < from->Conns().ChunkCount(); ++c) {
+            const auto [conns, n] = from->Conns().Chunk(c);
+            to->AppendConns(conns, n);
+        }
+        for (int u = 0; u < from->UnitCount(); ++u) {
+            const TAlUnit& unit = *from->UnitAt(u);
+            for (const bool trips : {false, true}) {
+                const auto& events = (trips ? unit.Trips() : unit.Alarms()).Items();
+                for (std::size_t c = 0; c < events.ChunkCount(); ++c) {
+                    const auto [items, n] = events.Chunk(c);
+                    to->AddUnitEvents(unit.Number, trips, items, n);
+                }
+            }
+        }
+    }
+    other.Clear();
+}
+
+void TAlSiteList::UpdateSummaries() {
+    EnsureOrder();
+    for (TAlSite* site : order_) {
+        site->SortUnits();
+        site->UpdateConnSummary();
+    }
+}
+
+void TAlSiteList::SetFilter(const DateFilter& filter) {
+    filter_ = filter;
+    const TDateTime end = filter.EndExclusive();
+    EnsureOrder();
+    for (TAlSite* site : order_) site->ApplyFilter(filter.start, end, filter.days);
+}
+
+}  // namespace kelvane

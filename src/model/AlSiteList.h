@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "model/AlSite.h"
+#include "model/ChunkedArray.h"
+#include "model/DateFilter.h"
+#include "model/SiteIndex.h"
+#include "platform/DateTime.h"
+
+namespace kelvane {
+
+// All sites, in ascending name order ignoring letter case; owns them.
+class TAlSiteList {
+public:
+    TAlSiteList();
+    ~TAlSiteList();
+    TAlSiteList(const TAlSiteList&) = delete;
+    TAlSiteList& operator=(const TAlSiteList&) = delete;
+
+    int Count() const { return static_cast<int>(sites_.size()); }
+    // The site at an index of the name order.
+    TAlSite* SiteAt(int index) const;
+    // The site with this name ignoring letter case, or null.
+    TAlSite* FindSite(std::string_view name) const;
+    // The site with this name; created with the path when absent (an existing site keeps its path).
+    TAlSite* AddSite(std::string_view name, std::string_view path);
+    // Destroys every site; the filter keeps its value.
+    void Clear();
+    // Sorts every site's units, events and attempts and recomputes its summaries.
+    void UpdateSummaries();
+    // Takes every site of other into this list, as if other's logs had been read into this list
+    // after its own: a site already here keeps its name and path and gains the other's attempts and
+    // events. other is left empty; call UpdateSummaries afterwards.
+    void Absorb(TAlSiteList& other);
+    // Stores the filter and gives every site its window: the period from Start to the day after
+    // End, narrowed by Days.
+    void SetFilter(const DateFilter& filter);
+    // The filter of the last SetFilter; DateFilter{} before the first.
+    const DateFilter& Filter() const { return filter_; }
+
+private:
+    void EnsureOrder() const;
+
+    DateFilter filter_;
+    std::unique_ptr<ModelArena> arena_;            // the sites' attempts and events; outlives the sites
+    std::vector<std::unique_ptr<TAlSite>> sites_;  // in order of creation
+    SiteIndex<TAlSite*> index_;
+    mutable std::vector<TAlSite*> order_;  // by name
+    mutable bool orderValid_ = true;
+};
+
+}  // namespace kelvane

@@ -1,0 +1,152 @@
+#include "model/EventList.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "model/ModelError.h"
+
+namespace kelvane {
+
+namespace {
+
+// Hash key of a time: equal times (0.0 and -0.0 included) give equal keys.
+std::uint64_t TimeKey(TDateTime time) {
+    if (time == 0) time = 0;  // folds -0.0 into 0.0
+    std::uint64_t key;
+    std::memcpy(&key, &time, sizeof key);
+    return key;
+}
+
+// Small lists are searched directly; larger ones get a hash index on first need.
+constexpr std::size_t kLinearSearchLimit = 16;
+
+}  // namespace
+
+const TAlUnitAlarm& EventList::At(int index) const {
+    if (index < 0 || index >= Count()) ThrowListIndex(index);
+    return items_[static_cast<std::size_t>(index)];
+}
+
+TAlUnitAlarm* EventList::FindByTime(TDateTime time) {
+    if (std::isnan(time)) return nullptr;  // equal to nothing
+    if (index_) {
+        const auto it = index_->find(TimeKey(time));
+        return it == index_->end() ? nullptr : &items_[it->second];
+    }
+    if (items_.size() <= kLinearSearchLimit) {
+        for (std::size_t i = items_.size(); i-- > 0;) {
+            if (items_[i].Time == time) return &items_[i];
+        }
+        return nullptr;
+    }
+    if (ascending_) {
+        // Sorted and unique: a binary search is exact.
+        const auto it = std::lower_bound(items_.begin(), items_.end(), time,
+                                         [](const TAlUnitAlarm& e, TDateTime t) { return e.Time < t; });
+        return (it != items_.end() && it->Time == time) ? &*it : nullptr;
+    }
+    index_ = std::make_unique<std::unordered_map<std::uint64_t, std::uint32_t>>();
+    index_->reserve(items_.size() * 2);
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+        if (!std::isnan(items_[i].Time))
+            index_->emplace(TimeKey(items_[i].Time), static_cast<std::uint32_t>(i));
+    }
+    const auto it = index_->find(TimeKey(time));
+    return it == index_->end() ? nullptr : &items_[it->second];
+}
+
+void EventList::Append(std::uint32_t bits, TDateTime time) {
+    if (!items_.empty() && !(time > items_.back().Time)) ascending_ = false;
+    if (std::isnan(time)) ascending_ = false;
+    items_.push_back(TAlUnitAlarm(time, bits));
+    if (index_ && !std::isnan(time))
+        index_->emplace(TimeKey(time), static_cast<std::uint32_t>(items_.size() - 1));
+}
+
+TAlUnitAlarm& EventList::Add(std::uint32_t bits, TDateTime time) {
+    summaryValid_ = false;
+    // Events mostly arrive in time order: the newest event, or a time after it, settles most calls.
+    if (!items_.empty()) {
+        TAlUnitAlarm& last = items_.back();
+        if (last.Time == time) {
+            last.Bits |= bits;
+            return last;
+        }
+        if (!(ascending_ && time > last.Time)) {
+            if (TAlUnitAlarm* found = FindByTime(time)) {
+                found->Bits |= bits;
+                return *found;
+            }
+        }
+    }
+    Append(bits, time);
+    return items_.back();
+}
+
+void EventList::AddAll(const TAlUnitAlarm* events, std::size_t count) {
+    summaryValid_ = false;
+    std::size_t i = 0;
+    if (ascending_) {
+        // The usual case: each later than the one before and than all held, so appended as they are.
+        TDateTime last = items_.empty() ? -std::numeric_limits<TDateTime>::infinity() : items_.back().Time;
+        while (i < count && events[i].Time > last) last = events[i++].Time;
+        items_.append(events, i);
+    }
+    for (; i < count; ++i) Add(events[i].Bits, events[i].Time);
+}
+
+void EventList::Sort() {
+    // Strictly ascending already (as events mostly arrive), and without an index to drop, needs
+    // no sorting.
+    if (!ascending_ || index_) SortItems();
+    summaryValid_ = ascending_;
+    if (!summaryValid_) return;
+    summary_.clear();
+    for (std::size_t c = 0; c < items_.ChunkCount(); ++c) {
+        const auto [events, n] = items_.Chunk(c);
+        ChunkSummary s{events[0].Time, events[n - 1].Time, static_cast<std::uint32_t>(n), 0};
+        for (std::size_t i = 0; i < n; ++i) s.value |= events[i].Bits;
+        summary_.push_back(s);
+    }
+}
+
+std::uint32_t EventList::BitsIn(TDateTime start, TDateTime end) const {
+    std::uint32_t bits = 0;
+    for (std::size_t c = 0; c < items_.ChunkCount(); ++c) {
+        if (summaryValid_) {
+            const ChunkSummary& s = summary_[c];
+            if (s.first > end) return bits;
+            if (!(s.first < start) && !(s.last > end)) {
+                bits |= s.value;  // the whole chunk lies in the window
+                continue;
+            }
+        }
+        const auto [events, n] = items_.Chunk(c);
+        for (std::size_t i = 0; i < n; ++i) {
+            const TAlUnitAlarm& e = events[i];
+            if (e.Time > end) return bits;
+            if (!(e.Time < start)) bits |= e.Bits;
+        }
+    }
+    return bits;
+}
+
+void EventList::SortItems() {
+    std::vector<TAlUnitAlarm> sorted;
+    items_.CopyTo(sorted);
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const TAlUnitAlarm& a, const TAlUnitAlarm& b) { return a.Time < b.Time; });
+    items_.CopyFrom(sorted);
+    index_.reset();
+    ascending_ = true;
+    for (std::size_t i = 0; i < sorted.size(); ++i) {
+        if (std::isnan(sorted[i].Time) || (i > 0 && !(sorted[i].Time > sorted[i - 1].Time))) {
+            ascending_ = false;
+            break;
+        }
+    }
+}
+
+}  // namespace kelvane

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "model/AlUnitAlarm.h"
+#include "model/ChunkSummary.h"
+#include "model/ChunkedArray.h"
+
+namespace kelvane {
+
+// A list of events kept unique by exact time, merging in O(1) on average.
+class EventList {
+public:
+    // arena: where the events are kept (the list's own for its sites; the heap when null).
+    explicit EventList(ModelArena* arena = nullptr) : items_(arena) {}
+
+    // ORs bits into the event of exactly this time, or appends a new event.
+    TAlUnitAlarm& Add(std::uint32_t bits, TDateTime time);
+    // Adds count events in their order, as Add would one by one.
+    void AddAll(const TAlUnitAlarm* events, std::size_t count);
+    // Sorts by ascending time.
+    void Sort();
+    // The bits of the events from start to end (both included), in ascending order as Sort leaves
+    // them: the scan stops at the first event after end.
+    std::uint32_t BitsIn(TDateTime start, TDateTime end) const;
+
+    int Count() const { return static_cast<int>(items_.size()); }
+    const TAlUnitAlarm& At(int index) const;
+    const ChunkedArray<TAlUnitAlarm>& Items() const { return items_; }
+
+private:
+    TAlUnitAlarm* FindByTime(TDateTime time);
+    void SortItems();
+    void Append(std::uint32_t bits, TDateTime time);
+
+    ChunkedArray<TAlUnitAlarm> items_;
+    bool ascending_ = true;  // strictly ascending times in index order
+    std::unique_ptr<std::unordered_map<std::uint64_t, std::uint32_t>> index_;
+    std::vector<ChunkSummary> summary_;  // per chunk of items_ (value: the bits joined), when valid
+    bool summaryValid_ = false;          // set by Sort on strictly ascending times, cleared by Add
+};
+
+}  // namespace kelvane

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+#include <string>
+
+namespace kelvane {
+
+// A path as the user gave it, in the bytes the core opens: the file system's encoding.
+std::string PathBytes(const QString& path);
+
+// A log named on the command line in the bytes the core opens: "-" is standard input.
+std::string LogPathBytes(const QString& log);
+
+}  // namespace kelvane
