@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "MarkerRowGraph.h"
 #include "UiText.h"
 #include "model/Alarmconsts.h"
 #include "platform/Exception.h"
@@ -14,8 +15,7 @@ namespace {
 
 constexpr double kSecondsPerDay = 86400.0;
 constexpr double kUnixEpochDay = 25569.0;  // 1970-01-01 as a day number
-constexpr double kHitTolerance = 5.0;      // pixels around a marker
-constexpr double kMarkerSize = 7.0;
+constexpr double kHitTolerance = 5.0;      // pixel columns either side of a marker
 
 // Distinct colours for the alarm rows, in code order.
 const QColor kAlarmColours[kAlarmCodeCount] = {
@@ -24,19 +24,6 @@ const QColor kAlarmColours[kAlarmCodeCount] = {
     QColor(188, 189, 34),  QColor(23, 190, 207), QColor(0, 0, 128),     QColor(128, 128, 0),
     QColor(0, 128, 128),   QColor(128, 0, 128),  QColor(255, 215, 0),   QColor(70, 130, 180),
 };
-
-QCPScatterStyle Marker(const QColor& fill) {
-    return QCPScatterStyle(QCPScatterStyle::ssSquare, QPen(QColor(64, 64, 64), 1), QBrush(fill), kMarkerSize);
-}
-
-QCPGraph* MakeSeries(QCustomPlot* plot, const QString& name, const QColor& fill) {
-    QCPGraph* graph = plot->addGraph();
-    graph->setName(name);
-    graph->setLineStyle(QCPGraph::lsNone);
-    graph->setScatterStyle(Marker(fill));
-    graph->setPen(QPen(fill));
-    return graph;
-}
 
 }  // namespace
 
@@ -73,11 +60,14 @@ ConnectionChart::ConnectionChart(const Locale& locale, QWidget* parent)
     xAxis2->setVisible(false);
     yAxis2->setVisible(false);
 
-    connOk_ = MakeSeries(this, QStringLiteral("Connection"), Qt::red);
-    connFailed_ = MakeSeries(this, QStringLiteral("Connection"), Qt::white);
-    for (int k = 0; k < kAlarmCodeCount; ++k)
-        alarms_[k] =
-            MakeSeries(this, QString::fromStdString(AppAlarmStr(k, CodeText::Short)), kAlarmColours[k]);
+    // Row 0 draws both kinds of attempt itself, so a pixel column holding both shows both.
+    connOk_ = new MarkerRowGraph(xAxis, yAxis, QStringLiteral("Connection"), Qt::red);
+    connFailed_ = new MarkerRowGraph(xAxis, yAxis, QStringLiteral("Connection"), Qt::white);
+    connOk_->SetSecondKind(connFailed_);
+    for (int k = 0; k < kAlarmCodeCount; ++k) {
+        alarms_[k] = new MarkerRowGraph(xAxis, yAxis, QString::fromStdString(AppAlarmStr(k, CodeText::Short)),
+                                        kAlarmColours[k]);
+    }
 
     // The legend stands at the left: "Connection" and the sixteen alarm names, packed at the top.
     legend->setVisible(true);
@@ -104,6 +94,10 @@ ConnectionChart::ConnectionChart(const Locale& locale, QWidget* parent)
     axisRect()->setRangeDrag(Qt::Horizontal);
     setMouseTracking(true);
 }
+
+QCPGraph* ConnectionChart::ConnectionSeries() const { return connOk_; }
+QCPGraph* ConnectionChart::FailedSeries() const { return connFailed_; }
+QCPGraph* ConnectionChart::AlarmSeries(int code) const { return alarms_[code]; }
 
 void ConnectionChart::ClearChart() {
     for (int i = 0; i < graphCount(); ++i) graph(i)->data()->clear();
@@ -171,9 +165,11 @@ int ConnectionChart::AttemptAt(const QPointF& pos) const {
     if (!site_ || site_->ConnCount() == 0) return -1;
     const double rowPixel = yAxis->coordToPixel(0);
     if (std::abs(pos.y() - rowPixel) > kHitTolerance) return -1;
-    // Attempts are in ascending time: look only at those within the tolerance sideways.
-    TDateTime from = FromAxis(xAxis->pixelToCoord(pos.x() - kHitTolerance));
-    TDateTime to = FromAxis(xAxis->pixelToCoord(pos.x() + kHitTolerance));
+    // Row 0 draws an attempt in the pixel column its time falls in: the attempt read out is one in
+    // the nearest column holding any, so the readout names what is drawn under the mouse.
+    const double mouseColumn = std::floor(pos.x());
+    TDateTime from = FromAxis(xAxis->pixelToCoord(mouseColumn - kHitTolerance - 1));
+    TDateTime to = FromAxis(xAxis->pixelToCoord(mouseColumn + kHitTolerance + 2));
     if (from > to) std::swap(from, to);
     const auto& conns = site_->Conns();
     auto it = std::lower_bound(conns.begin(), conns.end(), from,
@@ -181,7 +177,8 @@ int ConnectionChart::AttemptAt(const QPointF& pos) const {
     int best = -1;
     double bestDistance = kHitTolerance + 1;
     for (; it != conns.end() && !(it->Time > to); ++it) {
-        const double distance = std::abs(xAxis->coordToPixel(ToAxis(it->Time)) - pos.x());
+        const double column = std::floor(xAxis->coordToPixel(ToAxis(it->Time)));
+        const double distance = std::abs(column - mouseColumn);
         if (distance <= bestDistance) {  // the later of equals is drawn on top
             bestDistance = distance;
             best = static_cast<int>(it - conns.begin());

@@ -5,11 +5,14 @@
 #include <QString>
 
 #include "model/AlSiteList.h"
+#include "model/Alarmconsts.h"
 #include "platform/Locale.h"
 
 class QPrinter;
 
 namespace kelvane {
+
+class MarkerRowGraph;
 
 // The time chart of one site's connection attempts (row 0) and its units' alarm events (rows 1-16).
 class ConnectionChart : public QCustomPlot {
@@ -43,9 +46,9 @@ public:
     static double ToAxis(TDateTime value);
     static TDateTime FromAxis(double key);
 
-    QCPGraph* ConnectionSeries() const { return connOk_; }
-    QCPGraph* FailedSeries() const { return connFailed_; }
-    QCPGraph* AlarmSeries(int code) const { return alarms_[code]; }
+    QCPGraph* ConnectionSeries() const;
+    QCPGraph* FailedSeries() const;
+    QCPGraph* AlarmSeries(int code) const;
 
 signals:
     // The readout changed as the mouse moved.
@@ -60,9 +63,9 @@ private:
 
     Locale locale_;
     const TAlSite* site_ = nullptr;
-    QCPGraph* connOk_ = nullptr;
-    QCPGraph* connFailed_ = nullptr;
-    QCPGraph* alarms_[kAlarmCodeCount] = {};
+    MarkerRowGraph* connOk_ = nullptr;
+    MarkerRowGraph* connFailed_ = nullptr;
+    MarkerRowGraph* alarms_[kAlarmCodeCount] = {};
 };
 
 }  // namespace kelvane

@@ -13,7 +13,7 @@
 
 #include "TestSupport.h"
 #include "log/BrelLogParser.h"
-#include "model/AlarmSite.h"
+#include "model/AlSiteList.h"
 #include "platform/CancelToken.h"
 #include "platform/LoadCancelled.h"
 
