@@ -69,7 +69,7 @@ QStringList RowTexts(const QModelIndex& row) {
 
 // Texts of one column over the site rows, in the order shown.
 QStringList SiteColumn(const TForm1& form, int column) {
-    const QAbstractItemModel* model = form.Tree()->model();
+    const QAbstractItemModel* model = TreeOf(form)->model();
     QStringList texts;
     for (int row = 0; row < model->rowCount(); ++row) texts << model->index(row, column).data().toString();
     return texts;
@@ -78,7 +78,7 @@ QStringList SiteColumn(const TForm1& form, int column) {
 QStringList SiteNames(const TForm1& form) { return SiteColumn(form, 0); }
 
 QModelIndex SiteRow(const TForm1& form, const QString& name) {
-    const QAbstractItemModel* model = form.Tree()->model();
+    const QAbstractItemModel* model = TreeOf(form)->model();
     for (int row = 0; row < model->rowCount(); ++row) {
         const QModelIndex index = model->index(row, 0);
         if (index.data().toString() == name) return index;
@@ -281,12 +281,12 @@ void MainWindowTest::firstRunDefaults() {
     QCOMPARE(StartEdit(form)->date(), Today());
     QCOMPARE(EndEdit(form)->date(), Today());
     QCOMPARE(DaysSpin(form)->value(), 1);
-    QVERIFY(form.RecentFiles().isEmpty());
+    QVERIFY(RecentFilesOf(form).isEmpty());
     QVERIFY(RecentMenuPaths(form).isEmpty());
     QCOMPARE(form.geometry(), QRect(270, 196, 790, 605));
     QCOMPARE(form.windowTitle(), QStringLiteral("Kelvane " KELVANE_VERSION));
     QVERIFY(!form.SiteList());
-    QCOMPARE(form.Tree()->model()->rowCount(), 0);
+    QCOMPARE(TreeOf(form)->model()->rowCount(), 0);
 }
 
 void MainWindowTest::filterSettingsRoundTrip_data() {
@@ -390,7 +390,7 @@ void MainWindowTest::recentFilesStoredAsCommaText() {
     if (!stored.isNull()) settings.store.setValue(QStringLiteral("Files/MRU"), stored);
 
     auto form = std::make_unique<TForm1>(settings.store);
-    QCOMPARE(form->RecentFiles(), paths);
+    QCOMPARE(RecentFilesOf(*form), paths);
     QCOMPARE(RecentMenuPaths(*form), paths);
     form.reset();
 
@@ -481,7 +481,7 @@ void MainWindowTest::openPutsFileInRecentList() {
     ClickToolButton(form, "dxFileOpen");
 
     QCOMPARE(answerer.dialogs, QStringList{"OpenDialog1"});
-    QCOMPARE(form.RecentFiles(), paths(after));
+    QCOMPARE(RecentFilesOf(form), paths(after));
     QCOMPARE(RecentMenuPaths(form), paths(after));
 }
 
@@ -545,7 +545,7 @@ void MainWindowTest::recentEntryClick() {
     }
     if (shown) QCOMPARE(form.SiteList(), shown);
     QCOMPARE(Sorted(SiteNames(form)), sites);
-    QCOMPARE(form.RecentFiles(), paths);
+    QCOMPARE(RecentFilesOf(form), paths);
     QCOMPARE(RecentMenuPaths(form), paths);
 }
 
@@ -632,7 +632,7 @@ void MainWindowTest::fileCommands() {
     QCOMPARE(RowTexts(northRow), north);
     QStringList recentPaths;
     for (const QString& token : recent) recentPaths << path(token);
-    QCOMPARE(form.RecentFiles(), recentPaths);
+    QCOMPARE(RecentFilesOf(form), recentPaths);
     QCOMPARE(StartEdit(form)->date(), filterReset ? kNov1 : edited);
 }
 
@@ -679,7 +679,7 @@ void MainWindowTest::startupFileLoadedOnFirstActivationOnly() {
     QVERIFY(ShowAndWait(form));
     QTRY_VERIFY(form.SiteList());
     QCOMPARE(Sorted(SiteNames(form)), (QStringList{"Alpha", "North"}));
-    QVERIFY(form.RecentFiles().isEmpty());
+    QVERIFY(RecentFilesOf(form).isEmpty());
 
     // Another load would put the stored Start back and make a new list.
     const kelvane::TAlSiteList* loaded = form.SiteList();
@@ -707,7 +707,7 @@ void MainWindowTest::missingStartupFileIgnored() {
 
     QVERIFY(answerer.dialogs.isEmpty());
     QVERIFY(!form.SiteList());
-    QCOMPARE(form.Tree()->model()->rowCount(), 0);
+    QCOMPARE(TreeOf(form)->model()->rowCount(), 0);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -719,7 +719,7 @@ void MainWindowTest::treeColumns() {
     TForm1 form(settings.store);
     form.LoadLog(Fixture("ui_open_a.log"), false);
 
-    const QAbstractItemModel* model = form.Tree()->model();
+    const QAbstractItemModel* model = TreeOf(form)->model();
     QStringList captions;
     for (int column = 0; column < model->columnCount(); ++column) {
         captions << model->headerData(column, Qt::Horizontal).toString();
@@ -778,7 +778,7 @@ void MainWindowTest::treeRowTexts() {
         QCOMPARE(grey ? IsItalicOnly(cell) : IsItalic(cell), grey);
     }
 
-    const QAbstractItemModel* model = form.Tree()->model();
+    const QAbstractItemModel* model = TreeOf(form)->model();
     QList<QStringList> shownUnits;
     for (int i = 0; i < model->rowCount(row); ++i) {
         const QModelIndex unit = model->index(i, 0, row);
@@ -797,7 +797,7 @@ void MainWindowTest::alarmsSortedDescendingAtStart() {
     TForm1 form(settings.store);
     form.LoadLog(Fixture("ui_sort.log"), false);
 
-    const QHeaderView* header = form.Tree()->header();
+    const QHeaderView* header = TreeOf(form)->header();
     QCOMPARE(header->sortIndicatorSection(), 2);
     QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
     const QStringList alarms{"SE", "LT,HT", "AL??", "none", "none"};
@@ -832,7 +832,7 @@ void MainWindowTest::headerClickSorts() {
     QVERIFY(ShowAndWait(form));
     form.LoadLog(Fixture("ui_sort.log"), false);
 
-    QHeaderView* header = form.Tree()->header();
+    QHeaderView* header = TreeOf(form)->header();
     const auto clickHeader = [&] {
         const QPoint centre(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
                             header->height() / 2);
@@ -906,7 +906,7 @@ void MainWindowTest::refreshBeforeAnyLoad() {
     QCoreApplication::processEvents();
 
     QVERIFY(!form.SiteList());
-    QCOMPARE(form.Tree()->model()->rowCount(), 0);
+    QCOMPARE(TreeOf(form)->model()->rowCount(), 0);
     QVERIFY(answerer.dialogs.isEmpty());
 }
 
@@ -930,7 +930,7 @@ void MainWindowTest::expandCollapse() {
     QVERIFY(ShowAndWait(form));
     form.LoadLog(Fixture("ui_sort.log"), false);
 
-    QTreeView* tree = form.Tree();
+    QTreeView* tree = TreeOf(form);
     const QAbstractItemModel* model = tree->model();
     QCOMPARE(model->rowCount(), 5);
     for (int row : expandedRows) tree->expand(model->index(row, 0));

@@ -38,8 +38,10 @@
 #include "ExportForm2.h"
 #include "KelvaneApplication.h"
 #include "MainForm.h"
+#include "QtLocale.h"
 #include "SiteTreeModel.h"
 #include "UiText.h"
+#include "WindowTestSupport.h"
 #include "reports/ConnReport.h"
 #include "reports/ReportWriter.h"
 #include "reports/SiteReport.h"
@@ -48,14 +50,13 @@ using kelvane::ConnectionChart;
 using kelvane::ExportDialog;
 using kelvane::ReportLines;
 using kelvane::TForm1;
+using namespace kelvane::uitest;
 
 namespace {
 
 // The filter of most tests: 1 to 5 November 2006, so the chart runs to the start of 6 November.
 const QDate kStart(2006, 11, 1);
 const QDate kEnd(2006, 11, 5);
-
-QString Fixture(const char* name) { return QStringLiteral(KELVANE_FIXTURES "/") + QLatin1String(name); }
 
 // The chart's time value of a wall-clock time: seconds since 1970 as if the time were UTC.
 double Key(const QDateTime& when) {
@@ -92,7 +93,7 @@ struct Window {
     }
 
     QString File(const char* name) const { return dir.filePath(QLatin1String(name)); }
-    ConnectionChart* Chart() const { return form->Chart(); }
+    ConnectionChart* Chart() const { return ChartOf(*form); }
 };
 
 // What a message box showed when it was answered.
@@ -224,7 +225,7 @@ void Trigger(const TForm1& form, const char* actionName) {
 // A row given as "Site" or "Site/unit number".
 QModelIndex Row(const TForm1& form, const QString& path) {
     const QStringList parts = path.split(QLatin1Char('/'));
-    const QAbstractItemModel* model = form.Tree()->model();
+    const QAbstractItemModel* model = TreeOf(form)->model();
     for (int row = 0; row < model->rowCount(); ++row) {
         const QModelIndex site = model->index(row, 0);
         if (site.data().toString() != parts.first()) continue;
@@ -279,7 +280,7 @@ QStringList LegendTexts(const ConnectionChart& chart) {
 // Moves the mouse over the chart to a time and a row value, as the user would, and returns the
 // status bar's text; empty with a note when the place is not on the chart.
 QString HoverAt(const TForm1& form, const QDateTime& when, double y, QString& note) {
-    ConnectionChart* chart = form.Chart();
+    ConnectionChart* chart = ChartOf(form);
     const QPoint target(qRound(chart->xAxis->coordToPixel(Key(when))), qRound(chart->yAxis->coordToPixel(y)));
     if (!chart->rect().contains(target)) {
         note = QStringLiteral("(%1, %2) lies outside the chart").arg(target.x()).arg(target.y());
@@ -290,7 +291,7 @@ QString HoverAt(const TForm1& form, const QDateTime& when, double y, QString& no
     if ((elsewhere - target).manhattanLength() < 4) elsewhere += QPoint(20, 20);
     QTest::mouseMove(chart, elsewhere);
     QTest::mouseMove(chart, target);
-    return form.StatusText();
+    return StatusTextOf(form);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -332,8 +333,8 @@ BoxStates States(const QString& dialog, const QStringList& flipped = {}) {
 }
 
 ExportDialog* DialogOf(const TForm1& form, const QString& kind) {
-    if (kind == QLatin1String("FExport")) return form.FExport();
-    return form.FExport2();
+    if (kind == QLatin1String("FExport")) return Find<kelvane::TFExport>(form, "FExport");
+    return Find<kelvane::TFExport2>(form, "FExport2");
 }
 
 const char* CommandOf(const QString& kind) {
@@ -357,9 +358,13 @@ ReportLines ExpectedLines(const TForm1& form, const QString& kind, const BoxStat
     options.key = ticked("cbKey");
     options.separator = tab ? kelvane::FieldSeparator::Tab : kelvane::FieldSeparator::Comma;
     if (kind == QLatin1String("FExport")) {
-        return kelvane::SiteReport(*form.SiteList(), options, form.UserLocale(), kelvane::Today()).Build();
+        return kelvane::SiteReport(*form.SiteList(), options, kelvane::LocaleFromQLocale(QLocale::system()),
+                                   kelvane::Today())
+            .Build();
     }
-    return kelvane::ConnReport(*form.SiteList(), options, form.UserLocale(), kelvane::Today()).Build();
+    return kelvane::ConnReport(*form.SiteList(), options, kelvane::LocaleFromQLocale(QLocale::system()),
+                               kelvane::Today())
+        .Build();
 }
 
 // The report area's text for the lines: one text line per report line.
@@ -523,16 +528,16 @@ void ChartDialogsTest::chartPoints() {
     // Another row first: every change replaces the chart's content.
     const QString other =
         row.startsWith(QLatin1String("South")) ? QStringLiteral("North") : QStringLiteral("South");
-    window.form->Tree()->setCurrentIndex(Row(*window.form, other));
+    TreeOf(*window.form)->setCurrentIndex(Row(*window.form, other));
     const QModelIndex index = Row(*window.form, row);
     QVERIFY(index.isValid());
-    window.form->Tree()->setCurrentIndex(index);
+    TreeOf(*window.form)->setCurrentIndex(index);
 
     QCOMPARE(ChartPoints(*window.Chart()), points);
-    QCOMPARE(window.form->StatusText(), status);
+    QCOMPARE(StatusTextOf(*window.form), status);
     const bool unitRow = row.contains(QLatin1Char('/'));
-    QCOMPARE(window.form->SelectedSite != nullptr, !unitRow);
-    QCOMPARE(window.form->SelectedUnit != nullptr, unitRow);
+    QCOMPARE(TreeOf(*window.form)->currentIndex(), index);
+    QCOMPARE(index.data(kelvane::SiteTreeModel::UnitRole).value<void*>() != nullptr, unitRow);
     QCOMPARE(LegendTexts(*window.Chart()),
              (QStringList{"Connection", "Sensor", "Variance", "LowTemp", "HighTemp", "NoSens", "Trip", "Feed",
                           "Water", "Mains", "Output", "Override", "System", "Timeout", "Battery", "Network",
@@ -563,7 +568,7 @@ void ChartDialogsTest::axisRange() {
     Window window(start, end, days);
     QVERIFY(window.Show());
     window.form->LoadLog(Fixture("chart_site.log"), false);
-    window.form->Tree()->setCurrentIndex(Row(*window.form, row));
+    TreeOf(*window.form)->setCurrentIndex(Row(*window.form, row));
 
     // From the Start date to the day after the End date.
     const QCPRange time = window.Chart()->xAxis->range();
@@ -600,7 +605,7 @@ void ChartDialogsTest::startAfterEndReported() {
     window.form->LoadLog(Fixture("chart_site.log"), false);
 
     // Focused by the user's click, so that the error takes the application's way to the display.
-    QTreeView* tree = window.form->Tree();
+    QTreeView* tree = TreeOf(*window.form);
     const QModelIndex index = Row(*window.form, row);
     QVERIFY(index.isValid());
     tree->scrollTo(index);  // opens the site of a unit row
@@ -612,7 +617,7 @@ void ChartDialogsTest::startAfterEndReported() {
     QCOMPARE(pilot.boxes.first().text, QStringLiteral("Axis Minimum Value must be <= Maximum"));
     QCOMPARE(pilot.boxes.first().icon, QMessageBox::Critical);
     QCOMPARE(static_cast<int>(ChartPoints(*window.Chart()).size()), pointCount);
-    QCOMPARE(window.form->StatusText(), status);
+    QCOMPARE(StatusTextOf(*window.form), status);
     const QCPRange time = window.Chart()->xAxis->range();
     QCOMPARE(time.lower, ConnectionChart::ToAxis(0));
     QCOMPARE(time.upper, Key(QDate(2006, 11, 5)));
@@ -626,7 +631,7 @@ void ChartDialogsTest::startDayAfterEndIsNoError() {
     QVERIFY(window.Show());
     window.form->LoadLog(Fixture("chart_site.log"), false);
     try {
-        window.form->Tree()->setCurrentIndex(Row(*window.form, QStringLiteral("North")));
+        TreeOf(*window.form)->setCurrentIndex(Row(*window.form, QStringLiteral("North")));
     } catch (const std::exception& e) {
         QFAIL(e.what());
     }
@@ -646,7 +651,7 @@ void ChartDialogsTest::refreshLeavesChartUntilFocusChanges() {
     Window window(kStart, kEnd, 0);
     QVERIFY(window.Show());
     window.form->LoadLog(Fixture("chart_site.log"), false);
-    window.form->Tree()->setCurrentIndex(Row(*window.form, QStringLiteral("North")));
+    TreeOf(*window.form)->setCurrentIndex(Row(*window.form, QStringLiteral("North")));
     const QStringList points = ChartPoints(*window.Chart());
 
     window.form->findChild<QDateEdit*>(QStringLiteral("dxFilterStart"))->setDate(QDate(2006, 10, 20));
@@ -656,7 +661,7 @@ void ChartDialogsTest::refreshLeavesChartUntilFocusChanges() {
     QCOMPARE(window.Chart()->xAxis->range().lower, Key(kStart));
     QCOMPARE(window.Chart()->xAxis->range().upper, Key(kEnd.addDays(1)));
 
-    window.form->Tree()->setCurrentIndex(Row(*window.form, QStringLiteral("North")));
+    TreeOf(*window.form)->setCurrentIndex(Row(*window.form, QStringLiteral("North")));
     QCOMPARE(ChartPoints(*window.Chart()), points);
     QCOMPARE(window.Chart()->xAxis->range().lower, Key(QDate(2006, 10, 20)));
     QCOMPARE(window.Chart()->xAxis->range().upper, Key(QDate(2006, 11, 1)));
@@ -668,7 +673,7 @@ void ChartDialogsTest::dragPansSideways() {
     Window window(kStart, kEnd, 0);
     QVERIFY(window.Show());
     window.form->LoadLog(Fixture("chart_site.log"), false);
-    window.form->Tree()->setCurrentIndex(Row(*window.form, QStringLiteral("North")));
+    TreeOf(*window.form)->setCurrentIndex(Row(*window.form, QStringLiteral("North")));
     ConnectionChart* chart = window.Chart();
     chart->replot();
 
@@ -717,7 +722,7 @@ void ChartDialogsTest::loadKeepsOrClearsChart() {
     Window window(kStart, kEnd, 0);
     QVERIFY(window.Show());
     window.form->LoadLog(Fixture("chart_site.log"), false);
-    window.form->Tree()->setCurrentIndex(Row(*window.form, QStringLiteral("North")));
+    TreeOf(*window.form)->setCurrentIndex(Row(*window.form, QStringLiteral("North")));
     QCOMPARE(static_cast<int>(ChartPoints(*window.Chart()).size()), 10);
 
     window.form->LoadLog(Fixture("chart_other.log"), merge);
@@ -765,7 +770,7 @@ void ChartDialogsTest::hoverReadout() {
     Window window(kStart, kEnd, 0);
     QVERIFY(window.Show());
     window.form->LoadLog(Fixture("chart_site.log"), false);
-    window.form->Tree()->setCurrentIndex(Row(*window.form, row));
+    TreeOf(*window.form)->setCurrentIndex(Row(*window.form, row));
     window.Chart()->replot();
 
     QString note;
@@ -794,7 +799,7 @@ void ChartDialogsTest::printOnePage() {
     Window window(kStart, kEnd, 0);
     QVERIFY(window.Show());
     window.form->LoadLog(Fixture("chart_site.log"), false);
-    if (!row.isEmpty()) window.form->Tree()->setCurrentIndex(Row(*window.form, row));
+    if (!row.isEmpty()) TreeOf(*window.form)->setCurrentIndex(Row(*window.form, row));
 
     const QString path = window.File("chart.pdf");
     {
@@ -803,7 +808,7 @@ void ChartDialogsTest::printOnePage() {
         printer.setOutputFileName(path);
         printer.setPageSize(QPageSize(static_cast<QPageSize::PageSizeId>(pageSize)));
         printer.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
-        window.form->PrintChart(printer);
+        Find<kelvane::ChartPrinter>(*window.form, "ChartPrinter")->Print(printer);
     }
 
     const QByteArray pdf = ReadFile(path);

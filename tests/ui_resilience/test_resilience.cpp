@@ -40,7 +40,7 @@ const QDate kNov30(2006, 11, 30);
 
 // The rows of the tree as shown: each site row's five texts joined by " | ".
 QStringList TreeTexts(const TForm1& form) {
-    const QAbstractItemModel* model = form.Tree()->model();
+    const QAbstractItemModel* model = TreeOf(form)->model();
     QStringList rows;
     for (int row = 0; row < model->rowCount(); ++row) {
         QStringList texts;
@@ -254,7 +254,7 @@ void ResilienceTest::garbageSettingsGiveTheirDefaults() {
     QCOMPARE(StartEdit(*form)->date(), Today().addDays(-startBefore));
     QCOMPARE(EndEdit(*form)->date(), Today().addDays(-endBefore));
     QCOMPARE(DaysSpin(*form)->value(), days);
-    QCOMPARE(form->RecentFiles(), recent);
+    QCOMPARE(RecentFilesOf(*form), recent);
     QCOMPARE(form->geometry(), QRect(270, 196, 790, 605));
     form.reset();
 
@@ -283,7 +283,7 @@ void ResilienceTest::unwritableSettingsFile() {
         TForm1 form(store);
         QVERIFY(ShowAndActivate(form));
         form.LoadLog(Fixture("ui_open_a.log"), false);
-        form.AddRecentFile(Fixture("ui_open_a.log"));
+        RecentMenuOf(form)->Add(Fixture("ui_open_a.log"));
         ExpectWindowStillWorks(form, answerer);
         form.close();
         QVERIFY(!form.isVisible());
@@ -323,7 +323,9 @@ void ResilienceTest::loadThatCannotOpenKeepsTheWindow() {
     QVERIFY(ShowAndActivate(form));
     form.LoadLog(Fixture("ui_open_a.log"), false);
     const kelvane::TAlSiteList* shown = form.SiteList();
-    form.Tree()->setCurrentIndex(form.Tree()->model()->index(0, 0));
+    TreeOf(form)->setCurrentIndex(TreeOf(form)->model()->index(0, 0));
+    const QString focusedSite = StatusTextOf(form);
+    QVERIFY(!focusedSite.isEmpty());
 
     BoxAnswerer answerer;
     // From the event loop, as a command runs it.
@@ -333,7 +335,8 @@ void ResilienceTest::loadThatCannotOpenKeepsTheWindow() {
     QCOMPARE(answerer.boxes[0].text, QStringLiteral("Error opening file: ") + path);
     QCOMPARE(answerer.boxes[0].icon, QMessageBox::Critical);
     QCOMPARE(form.SiteList(), shown);
-    QVERIFY(form.SelectedSite);
+    QVERIFY(TreeOf(form)->currentIndex().isValid());
+    QCOMPARE(StatusTextOf(form), focusedSite);
     ExpectWindowStillWorks(form, answerer);
 }
 
@@ -425,7 +428,7 @@ void ResilienceTest::failingPaint() {
     // Later paints succeed and show no further box.
     const int paints = failing->paints;
     failing->update();
-    form.Tree()->viewport()->update();
+    TreeOf(form)->viewport()->update();
     QTRY_VERIFY_WITH_TIMEOUT(failing->paints > paints, 5000);
     ExpectWindowStillWorks(form, answerer);
     QCOMPARE(answerer.boxes.size(), 1);
@@ -453,7 +456,7 @@ void ResilienceTest::failingMouseMove() {
     }
     QCOMPARE(failing->moves, 2);
     // Moves elsewhere in the window are handled as before.
-    QTest::mouseMove(form.Tree()->viewport(), QPoint(30, 10));
+    QTest::mouseMove(TreeOf(form)->viewport(), QPoint(30, 10));
     QCoreApplication::processEvents();
     ExpectWindowStillWorks(form, answerer);
     QCOMPARE(answerer.boxes.size(), 2);

@@ -6,13 +6,18 @@
 #include <QAction>
 #include <QDate>
 #include <QDateEdit>
+#include <QLabel>
 #include <QSettings>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
+#include <QTreeView>
 
+#include "ChartPrinter.h"
+#include "ConnectionChart.h"
 #include "MainForm.h"
+#include "RecentFilesMenu.h"
 
 namespace kelvane::uitest {
 
@@ -46,6 +51,14 @@ template <class T>
 T* Find(const QObject& owner, const char* name) {
     return owner.findChild<T*>(QLatin1String(name));
 }
+
+inline QTreeView* TreeOf(const TForm1& form) { return Find<QTreeView>(form, "tl"); }
+inline ConnectionChart* ChartOf(const TForm1& form) { return Find<ConnectionChart>(form, "Chart1"); }
+inline QString StatusTextOf(const TForm1& form) { return Find<QLabel>(form, "StatusText")->text(); }
+inline RecentFilesMenu* RecentMenuOf(const TForm1& form) {
+    return Find<RecentFilesMenu>(form, "RecentFiles");
+}
+inline QStringList RecentFilesOf(const TForm1& form) { return RecentMenuOf(form)->Paths(); }
 
 inline QDateEdit* StartEdit(const TForm1& form) { return Find<QDateEdit>(form, "dxFilterStart"); }
 inline QDateEdit* EndEdit(const TForm1& form) { return Find<QDateEdit>(form, "dxFilterEnd"); }
