@@ -9,7 +9,9 @@
 #include <QDate>
 #include <QDateEdit>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileDialog>
+#include <QFont>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -24,9 +26,11 @@
 #include <QTreeView>
 #include <functional>
 #include <map>
+#include <memory>
 
 #include "ChartPrinter.h"
 #include "ConnectionChart.h"
+#include "KelvaneApplication.h"
 #include "MainForm.h"
 #include "RecentFilesMenu.h"
 
@@ -35,6 +39,9 @@ namespace kelvane::uitest {
 inline QString Fixture(const char* name) {
     return QStringLiteral(KELVANE_FIXTURES "/") + QLatin1String(name);
 }
+
+inline const QDate kNov1(2006, 11, 1);
+inline const QDate kNov30(2006, 11, 30);
 
 inline QDate Today() { return QDate::currentDate(); }
 
@@ -222,12 +229,144 @@ inline ModalAnswerer::Answer Reject() {
     return [](QDialog* dialog) { dialog->reject(); };
 }
 
+// Runs an action from the event loop, as a menu or a shortcut does, so that a failure reaches the
+// application's error display instead of the test.
+inline void TriggerFromEventLoop(QAction* action) {
+    QMetaObject::invokeMethod(
+        action, [action] { action->trigger(); }, Qt::QueuedConnection);
+    QCoreApplication::processEvents();
+}
+
+inline void Trigger(const TForm1& form, const char* actionName) {
+    QAction* action = Find<QAction>(form, actionName);
+    QVERIFY2(action, actionName);
+    TriggerFromEventLoop(action);
+}
+
+// Texts of the five columns of a tree row as displayed.
+inline QStringList RowTexts(const QModelIndex& row) {
+    QStringList texts;
+    for (int column = 0; column < row.model()->columnCount(row.parent()); ++column) {
+        texts << row.siblingAtColumn(column).data().toString();
+    }
+    return texts;
+}
+
+// Texts of one column over the site rows, in the order shown.
+inline QStringList SiteColumn(const TForm1& form, int column) {
+    const QAbstractItemModel* model = TreeOf(form)->model();
+    QStringList texts;
+    for (int row = 0; row < model->rowCount(); ++row) texts << model->index(row, column).data().toString();
+    return texts;
+}
+
+inline QStringList SiteNames(const TForm1& form) { return SiteColumn(form, 0); }
+
+inline QModelIndex SiteRow(const TForm1& form, const QString& name) {
+    const QAbstractItemModel* model = TreeOf(form)->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QModelIndex index = model->index(row, 0);
+        if (index.data().toString() == name) return index;
+    }
+    return {};
+}
+
+inline QStringList Sorted(QStringList list) {
+    list.sort();
+    return list;
+}
+
+// The recent-file entry of the File menu at a position, or null.
+inline QAction* RecentEntry(const TForm1& form, int position) {
+    // Entries replaced by a newer list may linger until deleted; only those in a menu count.
+    for (QAction* action : form.findChildren<QAction*>(QStringLiteral("dxMRU%1").arg(position))) {
+        if (!action->associatedObjects().isEmpty()) return action;
+    }
+    return nullptr;
+}
+
+// The recent-file paths as the File menu offers them, in order.
+inline QStringList RecentMenuPaths(const TForm1& form) {
+    QStringList paths;
+    for (int i = 0; const QAction* action = RecentEntry(form, i); ++i) paths << action->data().toString();
+    return paths;
+}
+
+inline bool IsGrey(const QModelIndex& cell) {
+    const QVariant colour = cell.data(Qt::ForegroundRole);
+    return colour.isValid() && colour.value<QColor>() == QColor(128, 128, 128);
+}
+
+inline bool IsItalicOnly(const QModelIndex& cell) {
+    const QVariant font = cell.data(Qt::FontRole);
+    if (!font.isValid()) return false;
+    const QFont f = font.value<QFont>();
+    return f.italic() && !f.bold() && !f.underline() && !f.strikeOut();
+}
+
+inline bool IsItalic(const QModelIndex& cell) {
+    const QVariant font = cell.data(Qt::FontRole);
+    return font.isValid() && font.value<QFont>().italic();
+}
+
+// A shown main window over settings of its own, with a date filter stored as the window keeps it.
+struct Window {
+    QTemporaryDir dir;
+    QSettings store{dir.filePath(QStringLiteral("kelvane.ini")), QSettings::IniFormat};
+    std::unique_ptr<TForm1> form;
+
+    Window(const QDate& start, const QDate& end, int days) {
+        const QDate today = QDate::currentDate();
+        store.setValue(QStringLiteral("Filter/Start"), QString::number(start.daysTo(today)));
+        store.setValue(QStringLiteral("Filter/End"), QString::number(end.daysTo(today)));
+        store.setValue(QStringLiteral("Filter/Days"), QString::number(days));
+        form = std::make_unique<TForm1>(store);
+    }
+
+    bool Show() {
+        form->show();
+        if (!QTest::qWaitForWindowExposed(form.get())) return false;
+        QCoreApplication::processEvents();
+        return true;
+    }
+
+    QString File(const char* name) const { return dir.filePath(QLatin1String(name)); }
+    ConnectionChart* Chart() const { return ChartOf(*form); }
+};
+
+// Runs a command at once, from inside the test.
+inline void TriggerNow(const TForm1& form, const char* actionName) {
+    auto* action = form.findChild<QAction*>(QLatin1String(actionName));
+    QVERIFY2(action, actionName);
+    action->trigger();
+}
+
+// The bytes of a file, empty when it cannot be read.
+inline QByteArray ReadFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return file.readAll();
+}
+
 // Shows the window and waits until it is on screen.
 inline bool ShowAndWait(TForm1& form) {
     form.show();
     if (!QTest::qWaitForWindowExposed(&form)) return false;
     QCoreApplication::processEvents();
     return true;
+}
+
+// Runs a window test class on the offscreen platform, in the British locale the fixture logs use.
+template <class Test>
+int RunWindowTest(int argc, char* argv[]) {
+    // The fixture logs write their dates day/month/year, as the British short date does.
+    qputenv("LC_ALL", "en_GB.UTF-8");
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    KelvaneApplication app(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    Test test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
 }
 
 }  // namespace kelvane::uitest
