@@ -1,13 +1,14 @@
 #include "FuzzSupport.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 
 namespace kelvane::fuzz {
 
@@ -51,18 +52,23 @@ std::string_view FuzzInput::Take(std::size_t n) {
 
 std::string_view FuzzInput::Rest() { return Take(size_ - pos_); }
 
-MemoryFile::MemoryFile(std::string_view bytes) : fd_(::memfd_create("kelvane-fuzz", MFD_CLOEXEC)) {
-    KELVANE_FUZZ_CHECK(fd_ >= 0);
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
-        KELVANE_FUZZ_CHECK(n > 0);
-        done += static_cast<std::size_t>(n);
-    }
-    KELVANE_FUZZ_CHECK(::lseek(fd_, 0, SEEK_SET) == 0);
+ScratchFile::ScratchFile(std::string_view bytes) {
+    // Unique within the run by the counter, and across runs by the clock.
+    static std::atomic<unsigned> counter{0};
+    const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+    path_ = (std::filesystem::temp_directory_path() /
+             ("kelvane-fuzz-" + std::to_string(stamp) + "-" + std::to_string(counter++)))
+                .string();
+    std::ofstream out(path_, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    KELVANE_FUZZ_CHECK(out.good());
 }
 
-MemoryFile::~MemoryFile() { ::close(fd_); }
+ScratchFile::~ScratchFile() {
+    std::error_code ignored;
+    std::filesystem::remove(path_, ignored);
+}
 
 Locale PickLocale(std::uint8_t selector) {
     static constexpr std::array<char, 8> kDateSeparators{'/', '-', '.', ' ', ':', ',', '\\', '\t'};

@@ -44,20 +44,19 @@ private:
     std::size_t pos_ = 0;
 };
 
-// A file in memory holding the given bytes, positioned at its start; closed when it goes.
-class MemoryFile {
+// A temporary file holding the given bytes, removed when it goes.
+class ScratchFile {
 public:
-    explicit MemoryFile(std::string_view bytes);
-    ~MemoryFile();
-    MemoryFile(const MemoryFile&) = delete;
-    MemoryFile& operator=(const MemoryFile&) = delete;
+    explicit ScratchFile(std::string_view bytes);
+    ~ScratchFile();
+    ScratchFile(const ScratchFile&) = delete;
+    ScratchFile& operator=(const ScratchFile&) = delete;
 
-    int fd() const { return fd_; }
-    // A name that opens the same file again.
-    std::string Path() const { return "/proc/self/fd/" + std::to_string(fd_); }
+    // A name that opens the file.
+    const std::string& Path() const { return path_; }
 
 private:
-    int fd_;
+    std::string path_;
 };
 
 // A locale chosen by one byte: bits 0-1 the date order and year width, bits 2-4 the date

@@ -59,15 +59,17 @@ KELVANE_FUZZ_ENTRY(linereader) {
     LineReader fromMemory(text);
     CheckReader(fromMemory, ReferenceLines(text), text.size(), "memory");
 
-    MemoryFile file(text);
+    ScratchFile scratch(text);
+    FileReader file;
+    KELVANE_FUZZ_CHECK(file.Open(scratch.Path()));
     if (positioned) {
         // Positioned reads see only the bytes from the offset, at most the limit of them.
         const std::string_view part =
             text.substr(std::min(offset, text.size()), limit == 0xFFFF ? std::string_view::npos : limit);
-        LineReader fromFile(file.fd(), offset, limit == 0xFFFF ? LineReader::kNoLimit : limit, blockSize);
+        LineReader fromFile(file, offset, limit == 0xFFFF ? LineReader::kNoLimit : limit, blockSize);
         CheckReader(fromFile, ReferenceLines(part), part.size(), "positioned file");
     } else {
-        LineReader fromFile(file.fd(), 0, LineReader::kNoLimit, blockSize);
+        LineReader fromFile(file, 0, LineReader::kNoLimit, blockSize);
         CheckReader(fromFile, ReferenceLines(text), text.size(), "file");
     }
     return 0;

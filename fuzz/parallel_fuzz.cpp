@@ -57,7 +57,7 @@ KELVANE_FUZZ_ENTRY(parallel) {
     TAlSiteList expected;
     TBrelLogParser(locale, onePass.Callback()).ParseText(log, expected);
 
-    MemoryFile file(log);
+    ScratchFile file(log);
     Prompter inParts(cancelAt);
     TAlSiteList got;
     TBrelLogParser parser(locale, inParts.Callback());

@@ -1,15 +1,16 @@
 #include "log/BrelLogParser.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include <algorithm>
 #include <cstring>
 #include <limits>
+#include <thread>
 
 #include "log/Alarmconsts.h"
 #include "log/LineReader.h"
+#include "log/ParallelLoader.h"
 #include "platform/Exception.h"
+#include "platform/FileReader.h"
+#include "platform/LoadCancelled.h"
 #include "platform/TextScan.h"
 
 namespace kelvane {
@@ -100,20 +101,6 @@ std::string_view SiteNameOf(std::string_view path) {
     return path.substr(start, last - start);
 }
 
-class FileHandle {
-public:
-    explicit FileHandle(int fd) : fd_(fd) {}
-    ~FileHandle() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
 }  // namespace
 
 TBrelLogParser::TBrelLogParser(Locale locale, ParsePrompt prompt)
@@ -128,25 +115,22 @@ std::unique_ptr<TAlSiteList> TBrelLogParser::ParseFile(const std::string& fileNa
 }
 
 void TBrelLogParser::ParseFile(const std::string& fileName, TAlSiteList& sites) {
-    FileHandle file(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC));
-    struct stat st {};
-    // Text comes from files, pipes and terminals; folders and other devices are no logs.
-    const bool readable = file.get() >= 0 && ::fstat(file.get(), &st) == 0 &&
-                          (S_ISREG(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode) ||
-                           (S_ISCHR(st.st_mode) && ::isatty(file.get())));
-    if (!readable) throw FileOpenError("Error opening file: " + fileName);
+    FileReader file;
+    if (!file.Open(fileName, cancel_)) throw FileOpenError("Error opening file: " + fileName);
 
-    if (S_ISREG(st.st_mode)) {
+    if (file.IsRegular()) {
         // A file still being written is read up to the size it had when opened: a consistent prefix.
-        const auto size = static_cast<std::uint64_t>(st.st_size);
+        const std::uint64_t size = file.SizeAtOpen();
         if (size >= parallelMinBytes_ && threads_ != 1) {
-            ParseFileParallel(file.get(), size, sites);
+            const int threads =
+                threads_ > 0 ? threads_ : std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+            ParallelLoader(*this, threads, chunkBytes_).Load(file, size, sites);
             return;
         }
-        LineReader reader(file.get(), 0, size);
+        LineReader reader(file, 0, size);
         ParseLines(reader, &sites, size);
     } else {
-        LineReader reader(file.get());
+        LineReader reader(file);
         ParseLines(reader, &sites, 0);
     }
 }
@@ -163,6 +147,7 @@ void TBrelLogParser::SetParallelism(int threads, std::uint64_t minBytes, std::ui
 }
 
 void TBrelLogParser::ParseLines(LineReader& reader, TAlSiteList* sites, std::uint64_t total, bool summarize) {
+    LoadCancelled::ThrowIfCancelled(cancel_);
     Begin(sites);
     std::string_view line;
     std::uint64_t nextReport = 0;
@@ -182,13 +167,23 @@ void TBrelLogParser::ParseLines(LineReader& reader, TAlSiteList* sites, std::uin
                 } else if (!ReportError(e.Message(), line)) {
                     cancelled_ = true;
                     break;
+                } else {
+                    LoadCancelled::ThrowIfCancelled(cancel_);  // raised while the prompt was up
                 }
             }
             if (progress_ && reader.BytesRead() >= nextReport) {
                 progress_(reader.BytesRead(), total);
                 nextReport = reader.BytesRead() + (4u << 20);
+                LoadCancelled::ThrowIfCancelled(cancel_);
             }
         }
+        LoadCancelled::ThrowIfCancelled(cancel_);
+    } catch (const LoadCancelled&) {
+        // The list being loaded into goes to waste: nothing more is put into it.
+        part_.Clear();
+        sites_ = nullptr;
+        reading_ = false;
+        throw;
     } catch (...) {
         // A read error part way: keep what was read, then let the caller know.
         if (sites) {

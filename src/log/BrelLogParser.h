@@ -13,7 +13,9 @@
 
 namespace kelvane {
 
+class CancelToken;
 class LineReader;
+class ParallelLoader;
 
 // Asked for every faulty line with its caption and text; true goes on (OK), false stops (Cancel).
 using ParsePrompt = std::function<bool(const std::string& caption, const std::string& text)>;
@@ -32,6 +34,11 @@ public:
     // Reports progress while reading.
     void SetProgress(ParseProgress progress) { progress_ = std::move(progress); }
 
+    // Stops a load from another thread: once the token fires, ParseFile and ParseText throw
+    // LoadCancelled promptly, waiting reads included, and leave no thread running; the list being
+    // loaded into is then to be dropped. Null (the default) for none; the token must outlive the load.
+    void SetCancel(const CancelToken* cancel) { cancel_ = cancel; }
+
     // How many threads read a large file (0: one per processor), from what size they are used, and
     // about how large the parts are that they read.
     void SetParallelism(int threads, std::uint64_t minBytes = kParallelMinBytes,
@@ -44,6 +51,7 @@ public:
     static constexpr std::size_t kBatchAttempts = 1u << 16;
 
     // Reads the file into sites and runs UpdateSummaries; throws "Error opening file: " + fileName.
+    // Large regular files are read in parallel parts, with the same result.
     void ParseFile(const std::string& fileName, TAlSiteList& sites);
 
     // Reads the file into a new list; throws "Error opening file: " + fileName, making no list.
@@ -66,22 +74,19 @@ public:
     std::int32_t LineNo() const { return lineNo_; }
 
 private:
+    friend class ParallelLoader;  // reads parts with parsers of its own and replays their prompts
+
     struct LineError {
         std::int32_t lineNo;
         std::string message;
         std::string text;
     };
-    struct Chunk;
 
     // Reads every line of the reader into sites, then runs UpdateSummaries unless told not to. With
     // no list the records stay in part_ for the caller.
     void ParseLines(LineReader& reader, TAlSiteList* sites, std::uint64_t totalBytes, bool summarize = true);
     // Sets up a reading into sites, or into part_ alone.
     void Begin(TAlSiteList* sites);
-    // Reads a large regular file in parts on several threads, with the result of reading it in one pass.
-    void ParseFileParallel(int fd, std::uint64_t size, TAlSiteList& sites);
-    // Where parts may begin: line starts holding a good site header, near even shares of the file.
-    std::vector<std::uint64_t> FindChunkStarts(int fd, std::uint64_t size, int count) const;
     // Takes a site header apart; throws its format error.
     void ReadSiteHeader(std::string_view line, TDateTime& time, std::string_view& name,
                         std::string_view& path) const;
@@ -95,6 +100,7 @@ private:
     Locale locale_;
     ParsePrompt prompt_;
     ParseProgress progress_;
+    const CancelToken* cancel_ = nullptr;
     bool reading_ = false;          // lines are being taken (Begin or Attach was called)
     TAlSiteList* sites_ = nullptr;  // where part_ goes, when reading into a list
     ParsedPart part_;               // what the lines read so far recorded

@@ -1,17 +1,13 @@
 #include "log/LineReader.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 
-#include "platform/Exception.h"
 #include "platform/TextScan.h"
 
 namespace kelvane {
 
-LineReader::LineReader(int fd, std::uint64_t offset, std::uint64_t limit, std::size_t blockSize)
-    : fd_(fd),
+LineReader::LineReader(FileReader& file, std::uint64_t offset, std::uint64_t limit, std::size_t blockSize)
+    : file_(&file),
       positioned_(offset != 0 || limit != kNoLimit),
       offset_(offset),
       remaining_(limit),
@@ -23,7 +19,7 @@ LineReader::LineReader(std::string_view text)
     : data_(text.data()), end_(text.size()), eof_(true), bytesRead_(text.size()) {}
 
 void LineReader::Ensure(std::size_t want) {
-    if (end_ - pos_ >= want || eof_ || fd_ < 0) return;
+    if (end_ - pos_ >= want || eof_ || file_ == nullptr) return;
     // Move the unread tail to the front, then read until enough is there.
     if (pos_ > 0) {
         std::memmove(buf_.data(), data_ + pos_, end_ - pos_);
@@ -37,25 +33,21 @@ void LineReader::Ensure(std::size_t want) {
             eof_ = true;
             break;
         }
-        const ssize_t n = positioned_ ? ::pread(fd_, buf_.data() + end_, room, static_cast<off_t>(offset_))
-                                      : ::read(fd_, buf_.data() + end_, room);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            throw Exception(std::string("Read error: ") + std::strerror(errno));
-        }
+        const std::size_t n = positioned_ ? file_->ReadAt(offset_, buf_.data() + end_, room)
+                                          : file_->Read(buf_.data() + end_, room);
         if (n == 0) {
             eof_ = true;
         } else {
-            end_ += static_cast<std::size_t>(n);
-            bytesRead_ += static_cast<std::uint64_t>(n);
-            offset_ += static_cast<std::uint64_t>(n);
-            if (remaining_ != kNoLimit) remaining_ -= static_cast<std::uint64_t>(n);
+            end_ += n;
+            bytesRead_ += n;
+            offset_ += n;
+            if (remaining_ != kNoLimit) remaining_ -= n;
         }
     }
 }
 
 bool LineReader::Refill() {
-    if (fd_ < 0) return false;
+    if (file_ == nullptr) return false;
     pos_ = end_ = 0;
     Ensure(1);
     return end_ > 0;

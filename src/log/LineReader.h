@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/FileReader.h"
 #include "platform/TextScan.h"
 
 #if defined(__SSE2__)
@@ -24,9 +25,10 @@ public:
 
     static constexpr std::uint64_t kNoLimit = ~std::uint64_t{0};
 
-    // Reads from an open file descriptor, which stays the caller's: from its current position, or
-    // from offset with positioned reads when an offset or a limit is given; at most limit bytes.
-    explicit LineReader(int fd, std::uint64_t offset = 0, std::uint64_t limit = kNoLimit,
+    // Reads from an open file, which stays the caller's: from its current position, or from offset
+    // with positioned reads when an offset or a limit is given; at most limit bytes. Reads throw
+    // LoadCancelled once the file's CancelToken fires.
+    explicit LineReader(FileReader& file, std::uint64_t offset = 0, std::uint64_t limit = kNoLimit,
                         std::size_t blockSize = 128 << 10);
     // Reads text already in memory, which must outlive the reader.
     explicit LineReader(std::string_view text);
@@ -115,8 +117,8 @@ private:
     // Discards everything buffered and reads the next block; false at the end of the input.
     bool Refill();
 
-    int fd_ = -1;
-    bool positioned_ = false;             // pread from offset_ instead of read
+    FileReader* file_ = nullptr;          // null when reading text in memory
+    bool positioned_ = false;             // read at offset_ instead of at the file's position
     std::uint64_t offset_ = 0;            // where the next positioned read starts
     std::uint64_t remaining_ = kNoLimit;  // bytes still allowed
     std::vector<char> buf_;               // the block buffer when reading a descriptor

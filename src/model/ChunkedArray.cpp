@@ -3,9 +3,7 @@
 #include <cstdint>
 #include <new>
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
+#include "platform/MemoryRegion.h"
 
 // Under AddressSanitizer every allocation stays separate, so that an overrun is seen.
 #if defined(__SANITIZE_ADDRESS__)
@@ -20,7 +18,7 @@ namespace kelvane {
 
 namespace {
 
-constexpr std::size_t kHugePage = std::size_t{2} << 20;
+constexpr std::size_t kHugePage = MemoryRegion::kAlignment;
 constexpr std::size_t kLargestRegion = std::size_t{64} << 20;
 constexpr std::size_t kAlignment = 64;
 
@@ -28,25 +26,16 @@ std::size_t RoundUp(std::size_t n, std::size_t to) { return (n + to - 1) / to * 
 
 // size bytes (a multiple of kHugePage) aligned to a huge page and marked for huge pages.
 void* MapRegion(std::size_t size) {
-#if defined(__linux__) && !defined(KELVANE_ARENA_SEPARATE)
-    const std::size_t padded = size + kHugePage;
-    void* raw = ::mmap(nullptr, padded, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (raw == MAP_FAILED) throw std::bad_alloc();
-    auto* base = static_cast<char*>(raw);
-    auto* aligned = reinterpret_cast<char*>(RoundUp(reinterpret_cast<std::uintptr_t>(base), kHugePage));
-    if (aligned > base) ::munmap(base, static_cast<std::size_t>(aligned - base));
-    char* tail = aligned + size;
-    if (base + padded > tail) ::munmap(tail, static_cast<std::size_t>(base + padded - tail));
-    ::madvise(aligned, size, MADV_HUGEPAGE);  // only a hint: without huge pages it works as well
-    return aligned;
+#if !defined(KELVANE_ARENA_SEPARATE)
+    return MemoryRegion::Reserve(size);
 #else
     return ::operator new (size, std::align_val_t{kAlignment});
 #endif
 }
 
 void UnmapRegion(void* p, std::size_t size) {
-#if defined(__linux__) && !defined(KELVANE_ARENA_SEPARATE)
-    ::munmap(p, size);
+#if !defined(KELVANE_ARENA_SEPARATE)
+    MemoryRegion::Release(p, size);
 #else
     (void)size;
     ::operator delete (p, std::align_val_t{kAlignment});

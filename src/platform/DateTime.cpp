@@ -15,7 +15,11 @@ constexpr int kEpochOffset = 25569;  // days from 1899-12-30 to 1970-01-01
 std::tm LocalNow() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
+#if defined(_WIN32)
+    localtime_s(&local, &now);
+#else
     localtime_r(&now, &local);
+#endif
     return local;
 }
 

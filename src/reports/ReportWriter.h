@@ -1,12 +1,11 @@
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
 
+#include "platform/AtomicFileWriter.h"
 #include "reports/ReportBuilder.h"
 
 namespace kelvane {
@@ -19,8 +18,8 @@ std::string ReportFileBytes(const ReportLines& lines);
 // in place. Failures throw "Cannot create file <name>" or "Stream write error".
 class ReportWriter {
 public:
-    // Writes up to size bytes to an open descriptor: the count written, or -1 with errno set.
-    using WriteFunction = std::function<ssize_t(int fd, const char* data, std::size_t size)>;
+    // Writes up to size bytes to an open file: the count written, or -1 with errno set.
+    using WriteFunction = AtomicFileWriter::WriteFunction;
 
     // Writes with the operating system's write call.
     ReportWriter();
@@ -33,12 +32,7 @@ public:
     void Save(const std::string& fileName, std::string_view bytes) const;
 
 private:
-    // Opens (creating or emptying) the file itself and writes into it.
-    void WriteInPlace(const std::string& fileName, std::string_view bytes) const;
-    // Writes every byte; false when the write function fails or writes nothing.
-    bool WriteAll(int fd, std::string_view bytes) const;
-
-    WriteFunction write_;
+    AtomicFileWriter writer_;
 };
 
 }  // namespace kelvane

@@ -95,6 +95,9 @@ TEST_F(ReportWriterTest, WritesANewFileAndReplacesAnOldOne) {
 }
 
 TEST_F(ReportWriterTest, ReplacingKeepsThePermissionBits) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "Windows files carry a read-only attribute, not owner and group permission bits";
+#endif
     const std::string path = PathOf("report.csv");
     Write(path, "old\r\n");
     fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
@@ -122,15 +125,15 @@ TEST_F(ReportWriterTest, FilesThatCannotBeCreatedAreNamedAsGiven) {
 }
 
 // A write that gives up after some bytes: the operating system does not fail on demand.
-ReportWriter::WriteFunction FailingAfter(std::size_t goodBytes, ssize_t failure, int error) {
+ReportWriter::WriteFunction FailingAfter(std::size_t goodBytes, std::ptrdiff_t failure, int error) {
     auto written = std::make_shared<std::size_t>(0);
-    return [=](int fd, const char* data, std::size_t size) -> ssize_t {
+    return [=](OutputFile& out, const char* data, std::size_t size) -> std::ptrdiff_t {
         if (*written >= goodBytes) {
             errno = error;
             return failure;
         }
         const std::size_t n = std::min(size, goodBytes - *written);
-        const ssize_t done = ::write(fd, data, n);
+        const std::ptrdiff_t done = out.WriteSome(data, n);
         if (done > 0) *written += static_cast<std::size_t>(done);
         return done;
     };
@@ -139,7 +142,7 @@ ReportWriter::WriteFunction FailingAfter(std::size_t goodBytes, ssize_t failure,
 TEST_F(ReportWriterTest, AWriteFailingPartWayLeavesThePreviousReport) {
     struct Case {
         const char* name;
-        ssize_t failure;
+        std::ptrdiff_t failure;
         int error;
     };
     const Case cases[] = {{"error", -1, EIO}, {"disk full", -1, ENOSPC}, {"nothing written", 0, 0}};
@@ -166,12 +169,12 @@ TEST_F(ReportWriterTest, AWriteFailingPartWayLeavesThePreviousReport) {
 
 TEST_F(ReportWriterTest, ShortAndInterruptedWritesAreContinued) {
     int calls = 0;
-    const ReportWriter writer([&](int fd, const char* data, std::size_t size) -> ssize_t {
+    const ReportWriter writer([&](OutputFile& out, const char* data, std::size_t size) -> std::ptrdiff_t {
         if (++calls % 3 == 0) {
             errno = EINTR;
             return -1;
         }
-        return ::write(fd, data, std::min<std::size_t>(size, 7));
+        return out.WriteSome(data, std::min<std::size_t>(size, 7));
     });
     const std::string path = PathOf("report.csv");
     const std::string report = ReportFileBytes({"Report,01/12/2006", "Start,01/11/2006", "", "Site"});
@@ -180,6 +183,11 @@ TEST_F(ReportWriterTest, ShortAndInterruptedWritesAreContinued) {
 }
 
 TEST_F(ReportWriterTest, DevicesAreWrittenInPlaceAndReportFailures) {
+#if defined(_WIN32)
+    // NUL takes anything and stays a device; Windows has no device that fails every write.
+    ReportWriter().Save("NUL", ReportLines{"a"});
+    EXPECT_TRUE(Names().empty());
+#else
     if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full here";
     EXPECT_TRUE(
         ThrowsMessage([] { ReportWriter().Save("/dev/full", ReportLines{"a"}); }, "Stream write error"));
@@ -188,9 +196,13 @@ TEST_F(ReportWriterTest, DevicesAreWrittenInPlaceAndReportFailures) {
     struct stat info {};
     ASSERT_EQ(::lstat("/dev/full", &info), 0);
     EXPECT_TRUE(S_ISCHR(info.st_mode));
+#endif
 }
 
 TEST_F(ReportWriterTest, ALinkIsWrittenThroughAndStaysALink) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "making a symbolic link on Windows needs a privilege ordinary users lack";
+#endif
     const std::string target = PathOf("target.csv");
     const std::string link = PathOf("link.csv");
     Write(target, "previous report, longer than the new one\r\n");
@@ -202,6 +214,9 @@ TEST_F(ReportWriterTest, ALinkIsWrittenThroughAndStaysALink) {
 }
 
 TEST_F(ReportWriterTest, APipeIsWrittenInPlace) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "Windows keeps named pipes in a namespace of their own, never among files";
+#else
     const std::string path = PathOf("pipe");
     ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
     std::string received;
@@ -210,21 +225,29 @@ TEST_F(ReportWriterTest, APipeIsWrittenInPlace) {
     reader.join();
     EXPECT_EQ(received, "a\r\nb\r\n");
     EXPECT_TRUE(fs::is_fifo(path));
+#endif
 }
 
-// The permission cases mean nothing to the superuser, who may write anything.
+// The permission cases mean nothing to the superuser, who may write anything (wine run as root
+// included): whether a read-only file refuses this process is tried first.
+bool ReadOnlyBinds(const std::string& path) { return !std::ofstream(path, std::ios::app).is_open(); }
+
 TEST_F(ReportWriterTest, AReadOnlyReportIsNotReplaced) {
-    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
     const std::string path = PathOf("report.csv");
     Write(path, "kept\r\n");
     fs::permissions(path, fs::perms::owner_read);
+    if (!ReadOnlyBinds(path)) GTEST_SKIP() << "permissions do not bind the superuser";
     EXPECT_TRUE(
         ThrowsMessage([&] { ReportWriter().Save(path, ReportLines{"a"}); }, "Cannot create file " + path));
     EXPECT_EQ(Read(path), "kept\r\n");
 }
 
 TEST_F(ReportWriterTest, AWritableReportInAReadOnlyFolderIsWrittenInPlace) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "a Windows folder's read-only attribute does not stop files being made in it";
+#else
     if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
+#endif
     const std::string path = PathOf("report.csv");
     Write(path, "previous report\r\n");
     fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);

@@ -1,0 +1,282 @@
+#include "log/ParallelLoader.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <string_view>
+
+#include "log/BrelLogParser.h"
+#include "log/LineReader.h"
+#include "platform/Exception.h"
+#include "platform/FileReader.h"
+#include "platform/LoadCancelled.h"
+
+namespace kelvane {
+
+struct ParallelLoader::Part {
+    std::uint64_t begin = 0;
+    std::uint64_t end = 0;
+    ParsedPart records;
+    std::vector<TBrelLogParser::LineError> errors;
+    std::int32_t lines = 0;  // physical lines in the part
+    std::exception_ptr failure;
+    bool tooManyErrors = false;
+    bool endedEarly = false;  // the file shrank while this part was read
+    std::atomic<std::uint64_t> bytesRead{0};
+    bool done = false;
+};
+
+namespace {
+
+constexpr std::size_t kScanWindow = 64u << 10;
+
+}  // namespace
+
+ParallelLoader::ParallelLoader(TBrelLogParser& parser, int threads, std::uint64_t partBytes)
+    : parser_(parser), threads_(std::max(1, threads)), partBytes_(std::max<std::uint64_t>(1, partBytes)) {}
+
+ParallelLoader::~ParallelLoader() { StopWorkers(); }
+
+void ParallelLoader::Load(FileReader& file, std::uint64_t size, TAlSiteList& sites) {
+    file_ = &file;
+    size_ = size;
+    failure_ = nullptr;
+    const CancelToken* cancel = parser_.cancel_;
+    LoadCancelled::ThrowIfCancelled(cancel);
+    MakeParts();
+    StartWorkers();
+    try {
+        for (std::size_t k = 0; k < parts_.size(); ++k) {
+            Part& part = *parts_[k];
+            WaitFor(part);
+            LoadCancelled::ThrowIfCancelled(cancel);
+            if (!TakeIn(part, sites)) break;
+            MarkTaken(k + 1);
+            ReportProgress();
+        }
+    } catch (const LoadCancelled&) {
+        StopWorkers();  // the list goes to waste: no summaries for it
+        throw;
+    } catch (...) {
+        StopWorkers();
+        sites.UpdateSummaries();
+        throw;
+    }
+    StopWorkers();
+    LoadCancelled::ThrowIfCancelled(cancel);
+    if (parser_.progress_) parser_.progress_(size_, size_);
+    sites.UpdateSummaries();
+    if (failure_) std::rethrow_exception(failure_);
+}
+
+void ParallelLoader::MakeParts() {
+    const int wanted = static_cast<int>(std::clamp<std::uint64_t>(size_ / partBytes_, 2, 4096));
+    const std::vector<std::uint64_t> starts = FindPartStarts(wanted);
+    parts_.clear();
+    for (std::size_t k = 0; k < starts.size(); ++k) {
+        auto part = std::make_unique<Part>();
+        part->begin = starts[k];
+        part->end = k + 1 < starts.size() ? starts[k + 1] : size_;
+        parts_.push_back(std::move(part));
+    }
+}
+
+std::vector<std::uint64_t> ParallelLoader::FindPartStarts(int count) const {
+    std::vector<std::uint64_t> starts{0};
+    for (int k = 1; k < count; ++k) {
+        LoadCancelled::ThrowIfCancelled(parser_.cancel_);
+        const std::uint64_t share = size_ * static_cast<std::uint64_t>(k) / static_cast<std::uint64_t>(count);
+        // Searches begin one byte early, so the newline before a line start is always seen.
+        std::uint64_t start = 0;
+        if (!FindHeaderFrom(std::max(share, starts.back() + 1) - 1, start)) break;  // the last part runs on
+        starts.push_back(start);
+    }
+    return starts;
+}
+
+bool ParallelLoader::FindHeaderFrom(std::uint64_t base, std::uint64_t& start) const {
+    std::string window(kScanWindow, '\0');
+    while (base < size_) {
+        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kScanWindow, size_ - base));
+        std::size_t got = 0;
+        try {
+            got = file_->ReadAt(base, window.data(), want);
+        } catch (const LoadCancelled&) {
+            throw;
+        } catch (const Exception&) {
+            return false;  // an unreadable stretch: the part before it runs on
+        }
+        if (got == 0) return false;
+        const std::string_view text(window.data(), got);
+        const bool atEnd = base + text.size() >= size_;
+        std::size_t resume = text.size();  // where the next window begins, within this one
+        for (std::size_t nl = text.find('\n'); nl != std::string_view::npos; nl = text.find('\n', nl + 1)) {
+            // The line after this newline, read by the same rules as every line of the load. An empty
+            // or blank line is passed over: the reader would go on to the next line, judged at its own
+            // newline.
+            LineReader reader(text.substr(nl + 1));
+            std::string_view line;
+            if (!reader.Next(line) || reader.LineNo() != 1) continue;
+            // A line cut by the window's end is judged again in the next window.
+            if (!atEnd && line.size() < LineReader::kMaxLine &&
+                text.find('\n', nl + 1) == std::string_view::npos) {
+                resume = nl;
+                break;
+            }
+            if (line.substr(0, 3) != "***") continue;
+            try {
+                TDateTime time = 0;
+                std::string_view name;
+                std::string_view path;
+                parser_.ReadSiteHeader(line, time, name, path);
+            } catch (const Exception&) {
+                continue;
+            }
+            start = base + nl + 1;
+            return true;
+        }
+        if (atEnd) return false;
+        base += std::max<std::size_t>(resume, 1);
+    }
+    return false;
+}
+
+void ParallelLoader::StartWorkers() {
+    stop_ = false;
+    nextPart_ = 0;
+    taken_ = 0;
+    pool_.reserve(static_cast<std::size_t>(threads_));
+    for (int t = 0; t < threads_; ++t) pool_.emplace_back([this] { ReadAhead(); });
+}
+
+void ParallelLoader::StopWorkers() {
+    {
+        std::lock_guard lock(mutex_);
+        stop_ = true;
+    }
+    changed_.notify_all();
+    for (std::thread& thread : pool_) thread.join();
+    pool_.clear();
+}
+
+void ParallelLoader::ReadAhead() {
+    // Workers read ahead of the taking by a few parts only, which bounds the memory of unread parts.
+    const std::size_t ahead = static_cast<std::size_t>(threads_) * 2;
+    for (;;) {
+        std::size_t k;
+        {
+            std::unique_lock lock(mutex_);
+            changed_.wait(lock,
+                          [&] { return stop_ || nextPart_ >= parts_.size() || nextPart_ < taken_ + ahead; });
+            if (stop_ || nextPart_ >= parts_.size()) return;
+            k = nextPart_++;
+        }
+        ReadPart(*parts_[k]);
+    }
+}
+
+void ParallelLoader::ReadPart(Part& part) {
+    TBrelLogParser reader(parser_.locale_);
+    {
+        std::lock_guard lock(mutex_);
+        if (!spare_.empty()) {
+            reader.part_ = std::move(spare_.back());
+            spare_.pop_back();
+        }
+    }
+    reader.collect_ = true;
+    reader.SetProgress([&part](std::uint64_t done, std::uint64_t) { part.bytesRead = done; });
+    try {
+        LineReader lines(*file_, part.begin, part.end - part.begin);
+        reader.ParseLines(lines, nullptr, 0, false);
+        part.lines = lines.LineNo();
+        part.endedEarly = lines.EndedEarly();
+    } catch (...) {
+        part.failure = std::current_exception();
+    }
+    reader.part_.Group();
+    std::lock_guard lock(mutex_);
+    part.records = std::move(reader.part_);
+    part.errors = std::move(reader.errors_);
+    part.tooManyErrors = reader.tooManyErrors_;
+    part.bytesRead = part.end - part.begin;
+    part.done = true;
+    changed_.notify_all();
+}
+
+void ParallelLoader::WaitFor(Part& part) {
+    std::unique_lock lock(mutex_);
+    while (!part.done) {
+        if (parser_.cancel_ && parser_.cancel_->IsCancelled()) return;
+        lock.unlock();
+        ReportProgress();
+        lock.lock();
+        changed_.wait_for(lock, std::chrono::milliseconds(50), [&] { return part.done; });
+    }
+}
+
+bool ParallelLoader::TakeIn(Part& part, TAlSiteList& sites) {
+    if (part.tooManyErrors) return ReadAgainWithPrompts(part, sites);
+    if (!ReplayPrompts(part, sites)) return false;
+    LoadCancelled::ThrowIfCancelled(parser_.cancel_);
+    part.records.TakeInto(sites);
+    {
+        std::lock_guard lock(mutex_);
+        spare_.push_back(std::move(part.records));
+    }
+    if (part.failure) {
+        // A read error part way: what came before it stays, then the caller hears of it.
+        failure_ = part.failure;
+        return false;
+    }
+    // A file cut short while it was read: what came before the cut is a consistent prefix, whatever
+    // the later parts happened to see.
+    if (part.endedEarly) return false;
+    lineBase_ += part.lines;
+    return true;
+}
+
+bool ParallelLoader::ReadAgainWithPrompts(Part& part, TAlSiteList& sites) {
+    part.records.Clear();
+    part.errors.clear();
+    TBrelLogParser live(parser_.locale_, parser_.prompt_);
+    live.lineBase_ = lineBase_;
+    LineReader reader(*file_, part.begin, part.end - part.begin);
+    live.ParseLines(reader, &sites, 0, false);
+    if (live.cancelled_ || reader.EndedEarly()) return false;
+    lineBase_ += reader.LineNo();
+    return true;
+}
+
+bool ParallelLoader::ReplayPrompts(Part& part, TAlSiteList& sites) {
+    for (const TBrelLogParser::LineError& error : part.errors) {
+        LoadCancelled::ThrowIfCancelled(parser_.cancel_);
+        parser_.lineNo_ = lineBase_ + error.lineNo;
+        if (parser_.ReportError(error.message, error.text)) continue;
+        TBrelLogParser prefix(parser_.locale_);
+        prefix.collect_ = true;
+        prefix.stopBeforeLine_ = error.lineNo + 1;  // the faulty line keeps what it recorded
+        LineReader reader(*file_, part.begin, part.end - part.begin);
+        prefix.ParseLines(reader, &sites, 0, false);
+        return false;
+    }
+    return true;
+}
+
+void ParallelLoader::ReportProgress() const {
+    if (!parser_.progress_) return;
+    std::uint64_t done = 0;
+    for (const auto& p : parts_) done += p->bytesRead;
+    parser_.progress_(done, size_);
+}
+
+void ParallelLoader::MarkTaken(std::size_t count) {
+    {
+        std::lock_guard lock(mutex_);
+        taken_ = count;
+    }
+    changed_.notify_all();
+}
+
+}  // namespace kelvane

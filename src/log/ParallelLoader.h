@@ -1,0 +1,87 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "log/ParsedPart.h"
+
+namespace kelvane {
+
+class FileReader;
+class TAlSiteList;
+class TBrelLogParser;
+
+// Reads a large regular log file in parts on several threads, with exactly the result of one pass.
+// Parts begin at lines holding a good site header, so each starts afresh as one pass would at that
+// line. Workers read a few parts ahead into records of their own; the parts are then taken into the
+// list in file order, faulty lines are put to the user in line order, and a Cancel at a prompt keeps
+// exactly what one pass would have kept. A fired CancelToken stops everything with LoadCancelled.
+class ParallelLoader {
+public:
+    // Loads through the given parser's locale, prompt, progress and cancel token, using threads
+    // workers (at least one) and parts of about partBytes.
+    ParallelLoader(TBrelLogParser& parser, int threads, std::uint64_t partBytes);
+    ~ParallelLoader();
+    ParallelLoader(const ParallelLoader&) = delete;
+    ParallelLoader& operator=(const ParallelLoader&) = delete;
+
+    // Reads the first size bytes of an open regular file into sites, then runs UpdateSummaries.
+    void Load(FileReader& file, std::uint64_t size, TAlSiteList& sites);
+
+private:
+    struct Part;
+
+    // Where parts may begin: line starts holding a good site header, near even shares of the file.
+    std::vector<std::uint64_t> FindPartStarts(int count) const;
+    // The first line start at or after from that holds a good site header; false when there is none.
+    bool FindHeaderFrom(std::uint64_t from, std::uint64_t& start) const;
+    // Cuts the file into parts at the starts found.
+    void MakeParts();
+
+    // Read-ahead: each worker takes the next part, no further than a few parts ahead of the taking.
+    void ReadAhead();
+    // Reads one part into records of its own on a worker, collecting its faulty lines.
+    void ReadPart(Part& part);
+    // Starts the workers; StopWorkers ends and joins them, also when the load fails.
+    void StartWorkers();
+    void StopWorkers();
+
+    // Waits until a part has been read, reporting progress and watching the cancel token.
+    void WaitFor(Part& part);
+    // Take-in: puts a read part into sites after its prompts; false when the load ends with it.
+    bool TakeIn(Part& part, TAlSiteList& sites);
+    // Reads a part full of faulty lines again here, prompting line by line; false when the load ends.
+    bool ReadAgainWithPrompts(Part& part, TAlSiteList& sites);
+    // Cancel step: puts the part's faulty lines to the user in order; on a Cancel keeps what came
+    // before the cancelled line (and what that line recorded) and returns false.
+    bool ReplayPrompts(Part& part, TAlSiteList& sites);
+    // Tells the parser's progress callback the bytes read by all parts so far.
+    void ReportProgress() const;
+    // Lets the workers read further once count parts have been taken in.
+    void MarkTaken(std::size_t count);
+
+    TBrelLogParser& parser_;
+    int threads_;
+    std::uint64_t partBytes_;
+    FileReader* file_ = nullptr;
+    std::uint64_t size_ = 0;
+    std::vector<std::unique_ptr<Part>> parts_;
+    std::int32_t lineBase_ = 0;   // physical lines before the part being taken in
+    std::exception_ptr failure_;  // the read error that ended the load early
+
+    std::mutex mutex_;  // guards what follows, shared with the workers
+    std::condition_variable changed_;
+    std::size_t nextPart_ = 0;
+    std::size_t taken_ = 0;  // parts taken into the list so far
+    bool stop_ = false;
+    // Records already taken in, kept for their capacity: a part then fills arrays that are in place.
+    std::vector<ParsedPart> spare_;
+    std::vector<std::thread> pool_;
+};
+
+}  // namespace kelvane

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace kelvane {
+
+class CancelToken;
+
+// A log file opened for reading through the operating system: a regular file, a pipe, a FIFO or a
+// terminal. Reads wait in short slices, so a CancelToken stops them promptly.
+class FileReader {
+public:
+    FileReader() = default;
+    ~FileReader();
+    FileReader(const FileReader&) = delete;
+    FileReader& operator=(const FileReader&) = delete;
+    FileReader(FileReader&& other) noexcept;
+    FileReader& operator=(FileReader&& other) noexcept;
+
+    // Opens a UTF-8 path; false when it cannot be opened or is no log source (a folder, or a device
+    // other than a terminal). Throws LoadCancelled when the token fires while the open waits.
+    bool Open(const std::string& path, const CancelToken* cancel = nullptr);
+
+    // Stops later reads (and waits) with LoadCancelled once the token fires; null for none.
+    void SetCancel(const CancelToken* cancel) { cancel_ = cancel; }
+
+    // True while a file is open.
+    bool IsOpen() const { return handle_ != kNoHandle; }
+
+    // True for a regular file: it has a size, and positioned reads work.
+    bool IsRegular() const { return regular_; }
+
+    // The size of a regular file when it was opened (0 for anything else).
+    std::uint64_t SizeAtOpen() const { return sizeAtOpen_; }
+
+    // The size of a regular file now, for following a growing log (0 for anything else).
+    std::uint64_t CurrentSize() const;
+
+    // Reads up to size bytes at the current position: the count read, 0 at the end of the input.
+    // Throws "Read error: ..." on failure and LoadCancelled when cancelled.
+    std::size_t Read(char* data, std::size_t size);
+
+    // Reads up to size bytes at offset of a regular file without moving the position (safe from
+    // several threads at once): the count read, 0 at the end. Throws as Read does.
+    std::size_t ReadAt(std::uint64_t offset, char* data, std::size_t size) const;
+
+    // Closes the file; a closed reader can be opened again.
+    void Close();
+
+private:
+    static constexpr std::intptr_t kNoHandle = -1;
+
+    std::intptr_t handle_ = kNoHandle;  // a descriptor on POSIX, a HANDLE on Windows
+    bool regular_ = false;
+    bool console_ = false;  // a Windows console: read with ReadFile, no pipe peeking
+    std::uint64_t sizeAtOpen_ = 0;
+    const CancelToken* cancel_ = nullptr;
+};
+
+}  // namespace kelvane

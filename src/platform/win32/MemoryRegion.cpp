@@ -1,0 +1,19 @@
+// Memory regions on Windows: VirtualAlloc reserves and commits them in one step. Large pages need a
+// privilege ordinary users lack, so the huge-page hint has no Windows counterpart here.
+#include "platform/MemoryRegion.h"
+
+#include <windows.h>
+
+#include <new>
+
+namespace kelvane {
+
+void* MemoryRegion::Reserve(std::size_t size) {
+    void* base = ::VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+    if (base == nullptr) throw std::bad_alloc();
+    return base;
+}
+
+void MemoryRegion::Release(void* base, std::size_t) { ::VirtualFree(base, 0, MEM_RELEASE); }
+
+}  // namespace kelvane
