@@ -15,14 +15,13 @@
 #include "UiText.h"
 #include "log/BrelLogParser.h"
 #include "model/AlarmSite.h"
+#include "platform/CancelToken.h"
 #include "platform/Exception.h"
+#include "platform/LoadCancelled.h"
 
 namespace kelvane {
 
 namespace {
-
-// Thrown out of the parser's progress report to end a reading the user cancelled.
-struct Stopped {};
 
 // Runs call on the window's thread and waits for it: the worker's way to the user.
 template <class Call>
@@ -32,8 +31,8 @@ void OnWindowThread(Call&& call) {
 
 }  // namespace
 
-// One load, shared by the window's thread and the worker; a cancelled load is left to the worker, which
-// ends it at its next progress report and drops what it read.
+// One load, shared by the window's thread and the worker. A cancelled load is left to the worker: the
+// token stops the parser promptly, even in a read that waits, and the worker drops what it read.
 struct LogLoader::Job {
     std::string file;
     Locale locale;
@@ -44,7 +43,7 @@ struct LogLoader::Job {
     std::mutex mutex;
     bool cancelled = false;   // guarded by mutex: the window no longer waits for this load
     bool committing = false;  // guarded by mutex: the shown list is being changed; too late to cancel
-    std::atomic<bool> stop{false};
+    CancelToken token;
 
     LoadResult result;  // the worker's, until it reports the load finished
     bool finished = false;
@@ -66,7 +65,7 @@ bool LogLoader::Cancel() {
         if (job_->committing) return false;
         job_->cancelled = true;
     }
-    job_->stop = true;
+    job_->token.Cancel();
     if (loop_) loop_->quit();
     return true;
 }
@@ -100,7 +99,7 @@ LoadResult LogLoader::Run(const QString& path, TAlSiteList* mergeInto, FilterSte
     job_ = job;
     emit loadingChanged(true);
     std::thread([job] { Work(job); }).detach();
-    if (!job->finished) loop.exec();
+    if (!job->finished && !job->token.IsCancelled()) loop.exec();
     loop_ = nullptr;
     progress_ = nullptr;
     job_.reset();
@@ -140,21 +139,21 @@ void LogLoader::Work(const std::shared_ptr<Job>& job) {
     };
     TBrelLogParser parser(job->locale, [job](const std::string& caption, const std::string& text) {
         bool goOn = false;
-        if (!job->stop) {
+        if (!job->token.IsCancelled()) {
             OnWindowThread([&] {
-                if (!job->stop && job->loader)
+                if (!job->token.IsCancelled() && job->loader)
                     goOn = job->loader->AskPrompt(ShowText(caption), ShowText(text));
             });
         }
         return goOn;
     });
+    parser.SetCancel(&job->token);
     parser.SetProgress([job](std::uint64_t done, std::uint64_t total) {
-        if (job->stop) throw Stopped{};
+        if (job->token.IsCancelled()) return;
         OnWindowThread([&] {
-            if (!job->stop && job->loader)
+            if (!job->token.IsCancelled() && job->loader)
                 job->loader->ShowProgress(static_cast<qint64>(done), static_cast<qint64>(total));
         });
-        if (job->stop) throw Stopped{};
         job->lastDone = done;
         job->lastTotal = total;
     });
@@ -162,7 +161,7 @@ void LogLoader::Work(const std::shared_ptr<Job>& job) {
     bool complete = true;
     try {
         parser.ParseFile(job->file, *fresh);
-    } catch (const Stopped&) {
+    } catch (const LoadCancelled&) {
         return;
     } catch (const FileOpenError&) {
         job->result.failure = std::current_exception();
