@@ -127,28 +127,30 @@ LoadResult LogLoader::Run(const QString& path, TAlSiteList* mergeInto, FilterSte
     return result;
 }
 
-void LogLoader::Work(const std::shared_ptr<Job>& job) {
-    auto fresh = std::make_unique<TAlSiteList>();
-    const auto report = [job] {
-        QMetaObject::invokeMethod(
-            qApp,
-            [job] {
-                if (job->loader) job->loader->Finished(job);
-            },
-            Qt::QueuedConnection);
-    };
-    TBrelLogParser parser(job->locale, [job](const std::string& caption, const std::string& text) {
-        bool goOn = false;
-        if (!job->token.IsCancelled()) {
-            OnWindowThread([&] {
-                if (!job->token.IsCancelled() && job->loader)
-                    goOn = job->loader->AskPrompt(ShowText(caption), ShowText(text));
-            });
-        }
-        return goOn;
-    });
-    parser.SetCancel(&job->token);
-    parser.SetProgress([job](std::uint64_t done, std::uint64_t total) {
+void LogLoader::Report(const std::shared_ptr<Job>& job) {
+    QMetaObject::invokeMethod(
+        qApp,
+        [job] {
+            if (job->loader) job->loader->Finished(job);
+        },
+        Qt::QueuedConnection);
+}
+
+std::unique_ptr<TBrelLogParser> LogLoader::MakeParser(const std::shared_ptr<Job>& job) {
+    // Prompts are asked on the window's thread while the worker waits, so they come in line order.
+    auto parser = std::make_unique<TBrelLogParser>(
+        job->locale, [job](const std::string& caption, const std::string& text) {
+            bool goOn = false;
+            if (!job->token.IsCancelled()) {
+                OnWindowThread([&] {
+                    if (!job->token.IsCancelled() && job->loader)
+                        goOn = job->loader->AskPrompt(ShowText(caption), ShowText(text));
+                });
+            }
+            return goOn;
+        });
+    parser->SetCancel(&job->token);
+    parser->SetProgress([job](std::uint64_t done, std::uint64_t total) {
         if (job->token.IsCancelled()) return;
         OnWindowThread([&] {
             if (!job->token.IsCancelled() && job->loader)
@@ -157,10 +159,16 @@ void LogLoader::Work(const std::shared_ptr<Job>& job) {
         job->lastDone = done;
         job->lastTotal = total;
     });
+    return parser;
+}
 
+void LogLoader::Work(const std::shared_ptr<Job>& job) {
+    auto fresh = std::make_unique<TAlSiteList>();
+    const auto report = [job] { Report(job); };
+    const std::unique_ptr<TBrelLogParser> parser = MakeParser(job);
     bool complete = true;
     try {
-        parser.ParseFile(job->file, *fresh);
+        parser->ParseFile(job->file, *fresh);
     } catch (const LoadCancelled&) {
         return;
     } catch (const FileOpenError&) {

@@ -17,6 +17,7 @@ class QWidget;
 namespace kelvane {
 
 class TAlSiteList;
+class TBrelLogParser;
 
 // What a command's load hands back to the window once it is over.
 struct LoadResult {
@@ -57,7 +58,12 @@ signals:
 
 private:
     struct Job;
+    // The worker: reads into a fresh list, then shows it or merges it unless cancelled.
     static void Work(const std::shared_ptr<Job>& job);
+    // A parser whose prompts and progress go to the window's thread and that stops on the job's token.
+    static std::unique_ptr<TBrelLogParser> MakeParser(const std::shared_ptr<Job>& job);
+    // Tells the window's thread that the job is over.
+    static void Report(const std::shared_ptr<Job>& job);
     void ShowProgress(qint64 done, qint64 total);
     void ShowTakingIn(bool cancellable);
     bool AskPrompt(const QString& caption, const QString& text);

@@ -128,8 +128,9 @@ inline QString SetOptions(ExportDialog* dialog, const BoxStates& states, bool ta
         if (box->isChecked() != ticked) ClickOption(box);
         if (box->isChecked() != ticked) return QStringLiteral("clicking did not change ") + name;
     }
-    ClickOption(tab ? dialog->rgSepTab : dialog->rgSepComma);
-    if (dialog->rgSepTab->isChecked() != tab) return QStringLiteral("clicking did not choose the separator");
+    ClickOption(tab ? Find<QRadioButton>(*dialog, "rgSepTab") : Find<QRadioButton>(*dialog, "rgSepComma"));
+    if (Find<QRadioButton>(*dialog, "rgSepTab")->isChecked() != tab)
+        return QStringLiteral("clicking did not choose the separator");
     return {};
 }
 

@@ -131,8 +131,8 @@ void ReportDialogsTest::dialogControls() {
     QStringList items;
     for (const QRadioButton* item : separator->findChildren<QRadioButton*>()) items << item->text();
     QCOMPARE(items, (QStringList{"Comma", "Tab"}));
-    QVERIFY(form->rgSepComma->isChecked());
-    QVERIFY(!form->rgSepTab->isChecked());
+    QVERIFY(Find<QRadioButton>(*form, "rgSepComma")->isChecked());
+    QVERIFY(!Find<QRadioButton>(*form, "rgSepTab")->isChecked());
 
     auto* exportButton = form->findChild<QPushButton*>(QStringLiteral("buttExport"));
     auto* doneButton = form->findChild<QPushButton*>(QStringLiteral("buttDone"));
@@ -198,17 +198,17 @@ void ReportDialogsTest::exportMatchesBuilder() {
         visit.setupError = SetOptions(form, states, tab);
         if (enter) {
             // From a check box, as after ticking one.
-            QCheckBox* box = form->cbSites;
+            QCheckBox* box = Find<QCheckBox>(*form, "cbSites");
             box->setFocus();
             QTest::keyClick(box, Qt::Key_Return);
         } else {
-            QTest::mouseClick(form->buttExport, Qt::LeftButton);
+            QTest::mouseClick(Find<QPushButton>(*form, "buttExport"), Qt::LeftButton);
         }
-        visit.memoAfterExport = form->Memo1->toPlainText();
-        visit.selectedAfterExport = WholeTextSelected(form->Memo1);
+        visit.memoAfterExport = Find<QPlainTextEdit>(*form, "Memo1")->toPlainText();
+        visit.selectedAfterExport = WholeTextSelected(Find<QPlainTextEdit>(*form, "Memo1"));
         visit.openAfterExport = form->isVisible();
         visit.clipboardAfterExport = QApplication::clipboard()->text();
-        QTest::mouseClick(form->buttDone, Qt::LeftButton);
+        QTest::mouseClick(Find<QPushButton>(*form, "buttDone"), Qt::LeftButton);
     });
     QApplication::clipboard()->setText(QStringLiteral("before the export"));
     TriggerNow(*window.form, CommandOf(dialog));
@@ -229,7 +229,7 @@ void ReportDialogsTest::exportMatchesBuilder() {
     if (!lines.empty()) QVERIFY(visit.selectedAfterExport);
 
     // Done empties the report area and closes the dialog.
-    QVERIFY(DialogOf(*window.form, dialog)->Memo1->toPlainText().isEmpty());
+    QVERIFY(Find<QPlainTextEdit>(*DialogOf(*window.form, dialog), "Memo1")->toPlainText().isEmpty());
     QVERIFY(!DialogOf(*window.form, dialog)->isVisible());
 
     // Each option must show in this log, or the row would prove nothing.
@@ -273,20 +273,20 @@ void ReportDialogsTest::optionsSurviveClosing() {
     pilot.On(dialog, [&](QDialog*) {
         DialogVisit& visit = first.visits == 0 ? first : second;
         ++visit.visits;
-        visit.memoAtShow = form->Memo1->toPlainText();
+        visit.memoAtShow = Find<QPlainTextEdit>(*form, "Memo1")->toPlainText();
         visit.statesAtShow = CurrentStates(form);
-        visit.tabAtShow = form->rgSepTab->isChecked();
+        visit.tabAtShow = Find<QRadioButton>(*form, "rgSepTab")->isChecked();
         if (&visit == &second) {
-            QTest::mouseClick(form->buttDone, Qt::LeftButton);
+            QTest::mouseClick(Find<QPushButton>(*form, "buttDone"), Qt::LeftButton);
             return;
         }
         visit.setupError = SetOptions(form, changed, true);
-        QTest::mouseClick(form->buttExport, Qt::LeftButton);
-        visit.memoAfterExport = form->Memo1->toPlainText();
+        QTest::mouseClick(Find<QPushButton>(*form, "buttExport"), Qt::LeftButton);
+        visit.memoAfterExport = Find<QPlainTextEdit>(*form, "Memo1")->toPlainText();
         if (closing == QLatin1String("Done")) {
-            QTest::mouseClick(form->buttDone, Qt::LeftButton);
+            QTest::mouseClick(Find<QPushButton>(*form, "buttDone"), Qt::LeftButton);
         } else if (closing == QLatin1String("Escape")) {
-            QTest::keyClick(form->Memo1, Qt::Key_Escape);
+            QTest::keyClick(Find<QPlainTextEdit>(*form, "Memo1"), Qt::Key_Escape);
         } else {
             form->close();
         }
@@ -296,7 +296,7 @@ void ReportDialogsTest::optionsSurviveClosing() {
     QVERIFY2(first.setupError.isEmpty(), qPrintable(first.setupError));
     QVERIFY(!first.memoAfterExport.isEmpty());
     QVERIFY2(!form->isVisible(), "the dialog stayed open");
-    QCOMPARE(form->Memo1->toPlainText().isEmpty(), memoEmptied);
+    QCOMPARE(Find<QPlainTextEdit>(*form, "Memo1")->toPlainText().isEmpty(), memoEmptied);
 
     form->ShowExport(path, window.form->SiteList());
     QVERIFY2(pilot.unexpected.isEmpty(), qPrintable(pilot.unexpected.join(QLatin1String(", "))));
@@ -347,12 +347,12 @@ void ReportDialogsTest::saveFailureReported() {
         auto* form = static_cast<ExportDialog*>(shown);
         ++visit.visits;
         QApplication::clipboard()->setText(QStringLiteral("before the export"));
-        QTest::mouseClick(form->buttExport, Qt::LeftButton);
-        visit.memoAfterExport = form->Memo1->toPlainText();
-        visit.selectedAfterExport = form->Memo1->textCursor().hasSelection();
+        QTest::mouseClick(Find<QPushButton>(*form, "buttExport"), Qt::LeftButton);
+        visit.memoAfterExport = Find<QPlainTextEdit>(*form, "Memo1")->toPlainText();
+        visit.selectedAfterExport = Find<QPlainTextEdit>(*form, "Memo1")->textCursor().hasSelection();
         visit.openAfterExport = form->isVisible();
         visit.clipboardAfterExport = QApplication::clipboard()->text();
-        QTest::mouseClick(form->buttDone, Qt::LeftButton);
+        QTest::mouseClick(Find<QPushButton>(*form, "buttDone"), Qt::LeftButton);
     });
     TriggerNow(*window.form, CommandOf(dialog));
 
@@ -381,7 +381,7 @@ void ReportDialogsTest::showWithoutSiteList() {
     Window window(kStart, kEnd, 0);
     QVERIFY(window.Show());
     ExportDialog* form = DialogOf(*window.form, dialog);
-    form->Memo1->setPlainText(QStringLiteral("typed by the user"));
+    Find<QPlainTextEdit>(*form, "Memo1")->setPlainText(QStringLiteral("typed by the user"));
     const QString path = window.File("report.csv");
 
     ModalAnswerer pilot;
@@ -389,7 +389,7 @@ void ReportDialogsTest::showWithoutSiteList() {
 
     QVERIFY(pilot.shown.isEmpty());
     QVERIFY(!form->isVisible());
-    QCOMPARE(form->Memo1->toPlainText(), QStringLiteral("typed by the user"));
+    QCOMPARE(Find<QPlainTextEdit>(*form, "Memo1")->toPlainText(), QStringLiteral("typed by the user"));
     QVERIFY(form->FileName().isEmpty());
     QVERIFY(!QFile::exists(path));
 }
