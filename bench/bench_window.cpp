@@ -7,6 +7,7 @@
 // covers Start to End with Days 0; Start and End default to the first and the last day with an
 // attempt in the log. The log must be free of faulty lines: a parser prompt ends the run.
 
+#include <QAction>
 #include <QApplication>
 #include <QDate>
 #include <QItemSelectionModel>
@@ -181,7 +182,7 @@ int main(int argc, char** argv) {
         promptWatch.stop();
         if (prompted) Fail("the log has faulty lines; use a clean log");
 
-        TAlSiteList* sites = form.SiteList();
+        const TAlSiteList* sites = form.SiteList();
         if (!sites || sites->Count() == 0) Fail("no site was loaded");
         // The site with the most attempts; among equals, the one with the most alarm events to plot.
         const TAlSite* busiest = nullptr;
@@ -198,16 +199,16 @@ int main(int argc, char** argv) {
         }
 
         const double refreshMs = BestOf(
-            runs, [] {}, [&form] { form.dxRefreshClick(); });
+            runs, [] {}, [&form] { form.findChild<QAction*>(QStringLiteral("dxRefresh"))->trigger(); });
 
         // Rows are found after the last Refresh, which made them anew.
-        QTreeView& tree = *form.Tree();
+        QTreeView& tree = *form.findChild<QTreeView*>(QStringLiteral("tl"));
         const QModelIndex target = SiteRow(tree, busiest);
         const QModelIndex away = other ? SiteRow(tree, other) : QModelIndex();
         if (!target.isValid()) Fail("the busiest site has no row in the tree");
         const double focusMs = BestOf(
             runs, [&] { Focus(tree, away); }, [&] { Focus(tree, target); });
-        if (form.SelectedSite != busiest || form.Chart()->PlottedSite() != busiest) {
+        if (form.findChild<kelvane::ConnectionChart*>(QStringLiteral("Chart1"))->PlottedSite() != busiest) {
             Fail("the focus change did not reach the chart");
         }
 

@@ -24,55 +24,55 @@ ExportDialog::ExportDialog(const QString& name, const Locale& locale, QWidget* p
     setWindowTitle(name);
     setModal(true);
 
-    Memo1 = new QPlainTextEdit;
-    Memo1->setObjectName(QStringLiteral("Memo1"));
-    Memo1->setAccessibleName(QStringLiteral("Report"));
-    Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    Memo1->setMinimumSize(520, 220);
+    reportText_ = new QPlainTextEdit;
+    reportText_->setObjectName(QStringLiteral("Memo1"));
+    reportText_->setAccessibleName(QStringLiteral("Report"));
+    reportText_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    reportText_->setMinimumSize(520, 220);
     QFont mono(QStringLiteral("Monospace"));
     mono.setStyleHint(QFont::TypeWriter);
-    Memo1->setFont(mono);
+    reportText_->setFont(mono);
 
     auto* optionsBox = new QWidget;
     options_ = new QGridLayout(optionsBox);
     options_->setContentsMargins(0, 0, 0, 0);
-    cbDates = AddCheckBox("cbDates", QStringLiteral("Filter Dates"), true);
-    cbHeaders = AddCheckBox("cbHeaders", QStringLiteral("Column Headings"), true);
-    cbSites = AddCheckBox("cbSites", QStringLiteral("Sites"), true);
+    filterDatesBox_ = AddCheckBox("cbDates", QStringLiteral("Filter Dates"), true);
+    headingsBox_ = AddCheckBox("cbHeaders", QStringLiteral("Column Headings"), true);
+    sitesBox_ = AddCheckBox("cbSites", QStringLiteral("Sites"), true);
 
-    auto* rgSep = new QGroupBox(QStringLiteral("Field Separator"));
-    rgSep->setObjectName(QStringLiteral("rgSep"));
-    rgSepComma = new QRadioButton(QStringLiteral("Comma"));
-    rgSepComma->setObjectName(QStringLiteral("rgSepComma"));
-    rgSepComma->setChecked(true);
-    rgSepTab = new QRadioButton(QStringLiteral("Tab"));
-    rgSepTab->setObjectName(QStringLiteral("rgSepTab"));
-    auto* sepLayout = new QVBoxLayout(rgSep);
-    sepLayout->addWidget(rgSepComma);
-    sepLayout->addWidget(rgSepTab);
+    auto* separatorGroup = new QGroupBox(QStringLiteral("Field Separator"));
+    separatorGroup->setObjectName(QStringLiteral("rgSep"));
+    commaButton_ = new QRadioButton(QStringLiteral("Comma"));
+    commaButton_->setObjectName(QStringLiteral("rgSepComma"));
+    commaButton_->setChecked(true);
+    tabButton_ = new QRadioButton(QStringLiteral("Tab"));
+    tabButton_->setObjectName(QStringLiteral("rgSepTab"));
+    auto* sepLayout = new QVBoxLayout(separatorGroup);
+    sepLayout->addWidget(commaButton_);
+    sepLayout->addWidget(tabButton_);
 
-    buttExport = new QPushButton(QStringLiteral("Export"));
-    buttExport->setObjectName(QStringLiteral("buttExport"));
-    buttExport->setDefault(true);
-    buttExport->setAutoDefault(true);
-    buttDone = new QPushButton(QStringLiteral("Done"));
-    buttDone->setObjectName(QStringLiteral("buttDone"));
-    buttDone->setAutoDefault(false);
-    connect(buttExport, &QPushButton::clicked, this, &ExportDialog::WriteReport);
-    connect(buttDone, &QPushButton::clicked, this, &ExportDialog::buttDoneClick);
+    exportButton_ = new QPushButton(QStringLiteral("Export"));
+    exportButton_->setObjectName(QStringLiteral("buttExport"));
+    exportButton_->setDefault(true);
+    exportButton_->setAutoDefault(true);
+    doneButton_ = new QPushButton(QStringLiteral("Done"));
+    doneButton_->setObjectName(QStringLiteral("buttDone"));
+    doneButton_->setAutoDefault(false);
+    connect(exportButton_, &QPushButton::clicked, this, &ExportDialog::WriteReport);
+    connect(doneButton_, &QPushButton::clicked, this, &ExportDialog::EmptyAndClose);
 
     auto* buttons = new QVBoxLayout;
-    buttons->addWidget(buttExport);
-    buttons->addWidget(buttDone);
+    buttons->addWidget(exportButton_);
+    buttons->addWidget(doneButton_);
     buttons->addStretch(1);
 
     auto* lower = new QHBoxLayout;
     lower->addWidget(optionsBox, 1);
-    lower->addWidget(rgSep);
+    lower->addWidget(separatorGroup);
     lower->addLayout(buttons);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(Memo1, 1);
+    layout->addWidget(reportText_, 1);
     layout->addLayout(lower);
 }
 
@@ -87,13 +87,13 @@ QCheckBox* ExportDialog::AddCheckBox(const char* name, const QString& caption, b
 
 ReportOptions ExportDialog::CommonOptions() const {
     ReportOptions options;
-    options.filterDates = cbDates->isChecked();
-    options.columnHeadings = cbHeaders->isChecked();
-    options.sites = cbSites->isChecked();
-    options.connStats = cbConnStats->isChecked();
-    options.inactiveSites = cbInactiveSites->isChecked();
+    options.filterDates = filterDatesBox_->isChecked();
+    options.columnHeadings = headingsBox_->isChecked();
+    options.sites = sitesBox_->isChecked();
+    options.connStats = connStatsBox_->isChecked();
+    options.inactiveSites = inactiveSitesBox_->isChecked();
     // Comma unless Tab is chosen, also when neither is.
-    options.separator = rgSepTab->isChecked() ? FieldSeparator::Tab : FieldSeparator::Comma;
+    options.separator = tabButton_->isChecked() ? FieldSeparator::Tab : FieldSeparator::Comma;
     return options;
 }
 
@@ -101,12 +101,12 @@ void ExportDialog::ShowExport(const QString& fileName, const TAlSiteList* sites)
     if (!sites) return;
     sites_ = sites;
     fileName_ = fileName;
-    Memo1->clear();
+    reportText_->clear();
     exec();
 }
 
 void ExportDialog::WriteReport() {
-    Memo1->clear();
+    reportText_->clear();
     if (!sites_) return;
     const ReportLines lines = BuildLines(*sites_, Today());
     QString shown;
@@ -114,24 +114,24 @@ void ExportDialog::WriteReport() {
         if (i > 0) shown += QLatin1Char('\n');
         shown += ShowText(lines[i]);
     }
-    Memo1->setPlainText(shown);
+    reportText_->setPlainText(shown);
 
     // A failed save leaves the report on show and the clipboard as it was.
     const std::string bytes = ReportFileBytes(lines);
     ReportWriter().Save(PathBytes(fileName_), bytes);
 
-    Memo1->selectAll();
+    reportText_->selectAll();
     QApplication::clipboard()->setText(ShowText(bytes));
 }
 
-void ExportDialog::buttDoneClick() {
-    Memo1->clear();
+void ExportDialog::EmptyAndClose() {
+    reportText_->clear();
     accept();
 }
 
 void ExportDialog::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        buttDoneClick();
+        EmptyAndClose();
         return;
     }
     QDialog::keyPressEvent(event);

@@ -24,24 +24,14 @@ public:
     // Shows the dialog modally for a file and a site list; does nothing without a site list.
     void ShowExport(const QString& fileName, const TAlSiteList* sites);
 
-    QPlainTextEdit* Memo1 = nullptr;
-    QCheckBox* cbDates = nullptr;
-    QCheckBox* cbHeaders = nullptr;
-    QCheckBox* cbSites = nullptr;
-    QCheckBox* cbConnStats = nullptr;
-    QCheckBox* cbInactiveSites = nullptr;
-    QRadioButton* rgSepComma = nullptr;
-    QRadioButton* rgSepTab = nullptr;
-    QPushButton* buttExport = nullptr;
-    QPushButton* buttDone = nullptr;
-
+    // The file that Export writes to.
     const QString& FileName() const { return fileName_; }
 
 public slots:
     // Builds the report into the text area, saves it and copies it to the clipboard.
     void WriteReport();
     // Empties the text area and closes the dialog.
-    void buttDoneClick();
+    void EmptyAndClose();
 
 protected:
     ExportDialog(const QString& name, const Locale& locale, QWidget* parent);
@@ -56,7 +46,19 @@ protected:
 
     void keyPressEvent(QKeyEvent* event) override;
 
+    // Placed by the subclasses where their own check boxes go.
+    QCheckBox* connStatsBox_ = nullptr;
+    QCheckBox* inactiveSitesBox_ = nullptr;
+
 private:
+    QPlainTextEdit* reportText_ = nullptr;
+    QCheckBox* filterDatesBox_ = nullptr;
+    QCheckBox* headingsBox_ = nullptr;
+    QCheckBox* sitesBox_ = nullptr;
+    QRadioButton* commaButton_ = nullptr;
+    QRadioButton* tabButton_ = nullptr;
+    QPushButton* exportButton_ = nullptr;
+    QPushButton* doneButton_ = nullptr;
     Locale locale_;
     QString fileName_;
     const TAlSiteList* sites_ = nullptr;

@@ -8,6 +8,7 @@ namespace kelvane {
 class TFExport2 : public ExportDialog {
     Q_OBJECT
 public:
+    // The dialog with the connection report's check boxes.
     TFExport2(const Locale& locale, QWidget* parent = nullptr);
 
 protected:

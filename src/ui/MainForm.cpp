@@ -3,50 +3,36 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDateEdit>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QPrintDialog>
-#include <QPrinter>
-#include <QProgressDialog>
 #include <QSettings>
-#include <QSpinBox>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeView>
-#include <QVBoxLayout>
-#include <cmath>
 
 #include "AppSettings.h"
+#include "ChartPrinter.h"
 #include "ConnectionChart.h"
 #include "ExportForm.h"
 #include "ExportForm2.h"
-#include "LogPath.h"
-#include "QtDates.h"
+#include "FilterBar.h"
+#include "InputBlocker.h"
+#include "LogLoader.h"
 #include "QtLocale.h"
+#include "RecentFilesMenu.h"
 #include "SiteTreeModel.h"
 #include "UiText.h"
-#include "log/BrelLogParser.h"
 #include "model/SiteTree.h"
-#include "platform/Exception.h"
 
 namespace kelvane {
 
 namespace {
-
-// Recent-file paths compare as the platform's file system compares them.
-constexpr Qt::CaseSensitivity kPathCase =
-#ifdef Q_OS_WIN
-    Qt::CaseInsensitive;
-#else
-    Qt::CaseSensitive;
-#endif
 
 QAction* MakeAction(QObject* owner, const char* name, const QString& caption, const QString& hint) {
     auto* action = new QAction(caption, owner);
@@ -67,31 +53,64 @@ TForm1::TForm1(QSettings& settings, QString startupFile, QWidget* parent)
     setWindowTitle(QStringLiteral("Kelvane " KELVANE_VERSION));
     setGeometry(270, 196, 790, 605);
 
+    BuildViews();
+    filterBar_ = new FilterBar(settings_, this);
+    printer_ = new ChartPrinter(*chart_, *this);
+    loader_ = new LogLoader(locale_, *this);
+    inputBlocker_ = new InputBlocker(*this);
+    connect(loader_, &LogLoader::loadingChanged, this, &TForm1::SetLoading);
+    connect(inputBlocker_, &InputBlocker::closeRequested, loader_, &LogLoader::Cancel);
+    BuildActions();
+    BuildMenusAndBars();
+
+    // The report dialogs live as long as the window, and keep their options between showings.
+    connReportDialog_ = new TFExport2(locale_, this);
+    siteReportDialog_ = new TFExport(locale_, this);
+    reportFileDialog_ = new QFileDialog(this);
+    reportFileDialog_->setObjectName(QStringLiteral("SaveDialog1"));
+    reportFileDialog_->setAcceptMode(QFileDialog::AcceptSave);
+    reportFileDialog_->setFileMode(QFileDialog::AnyFile);
+    reportFileDialog_->setOption(QFileDialog::DontConfirmOverwrite, true);
+
+    recentFiles_ = new RecentFilesMenu(settings_, *fileMenu_, *recentAnchor_, this);
+    connect(recentFiles_, &RecentFilesMenu::chosen, this, &TForm1::OpenRecentFile);
+    filterBar_->ReadSettings();
+    RestoreWindowState();
+}
+
+TForm1::~TForm1() {
+    recentFiles_->Save();
+    filterBar_->WriteSettings();
+    SaveWindowState();
+    settings_.sync();
+}
+
+void TForm1::BuildViews() {
     // Tree above, chart below, split by the user.
-    model_ = new SiteTreeModel(this);
-    tl_ = new QTreeView;
-    tl_->setObjectName(QStringLiteral("tl"));
-    tl_->setAccessibleName(QStringLiteral("Sites"));
-    tl_->setModel(model_);
-    tl_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    tl_->setSelectionMode(QAbstractItemView::SingleSelection);
-    tl_->setUniformRowHeights(true);
-    tl_->setAllColumnsShowFocus(true);
-    tl_->setSortingEnabled(true);
-    tl_->sortByColumn(TreeRow::Alarms, Qt::DescendingOrder);
-    tl_->header()->setSectionsMovable(true);
-    tl_->header()->setStretchLastSection(false);
+    treeModel_ = new SiteTreeModel(this);
+    siteTree_ = new QTreeView;
+    siteTree_->setObjectName(QStringLiteral("tl"));
+    siteTree_->setAccessibleName(QStringLiteral("Sites"));
+    siteTree_->setModel(treeModel_);
+    siteTree_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    siteTree_->setSelectionMode(QAbstractItemView::SingleSelection);
+    siteTree_->setUniformRowHeights(true);
+    siteTree_->setAllColumnsShowFocus(true);
+    siteTree_->setSortingEnabled(true);
+    siteTree_->sortByColumn(TreeRow::Alarms, Qt::DescendingOrder);
+    siteTree_->header()->setSectionsMovable(true);
+    siteTree_->header()->setStretchLastSection(false);
 
     chart_ = new ConnectionChart(locale_);
     chart_->setMinimumHeight(120);
     connect(chart_, &ConnectionChart::readoutChanged, this, &TForm1::SetStatusText);
-    connect(tl_->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& current) { tlChangeNode(current); });
+    connect(siteTree_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) { ShowFocusedRow(current); });
 
     splitter_ = new QSplitter(Qt::Vertical);
     splitter_->setObjectName(QStringLiteral("Splitter1"));
     splitter_->setHandleWidth(5);
-    splitter_->addWidget(tl_);
+    splitter_->addWidget(siteTree_);
     splitter_->addWidget(chart_);
     splitter_->setStretchFactor(0, 1);
     splitter_->setStretchFactor(1, 0);
@@ -102,199 +121,111 @@ TForm1::TForm1(QSettings& settings, QString startupFile, QWidget* parent)
     statusText_ = new QLabel;
     statusText_->setObjectName(QStringLiteral("StatusText"));
     statusBar()->addWidget(statusText_, 1);
-
-    BuildActions();
-    BuildMenusAndBars();
-
-    // The report dialogs live as long as the window, and keep their options between showings.
-    fexport2_ = new TFExport2(locale_, this);
-    fexport_ = new TFExport(locale_, this);
-    saveDialog_ = new QFileDialog(this);
-    saveDialog_->setObjectName(QStringLiteral("SaveDialog1"));
-    saveDialog_->setAcceptMode(QFileDialog::AcceptSave);
-    saveDialog_->setFileMode(QFileDialog::AnyFile);
-    saveDialog_->setOption(QFileDialog::DontConfirmOverwrite, true);
-
-    recentFiles_ = kelvane::ReadRecentFiles(settings_);
-    while (recentFiles_.size() > settings::kMaxRecentFiles) recentFiles_.removeLast();
-    UpdateRecentMenu();
-    ReadFilterSettings();
-    RestoreWindowState();
-}
-
-TForm1::~TForm1() {
-    WriteRecentFiles(settings_, recentFiles_);
-    WriteFilterSettings();
-    SaveWindowState();
-    settings_.sync();
 }
 
 void TForm1::BuildActions() {
-    dxFileOpen_ = MakeAction(this, "dxFileOpen", QStringLiteral("&Open..."), QStringLiteral("Open"));
-    dxFileOpen_->setShortcut(QKeySequence::Open);
-    connect(dxFileOpen_, &QAction::triggered, this, &TForm1::dxFileOpenClick);
+    openAction_ = MakeAction(this, "dxFileOpen", QStringLiteral("&Open..."), QStringLiteral("Open"));
+    openAction_->setShortcut(QKeySequence::Open);
+    connect(openAction_, &QAction::triggered, this, [this] { ChooseAndLoad(false); });
 
-    dxFileAdd_ = MakeAction(this, "dxFileAdd", QStringLiteral("&Add..."), QStringLiteral("Add"));
-    connect(dxFileAdd_, &QAction::triggered, this, &TForm1::dxFileAddClick);
+    addAction_ = MakeAction(this, "dxFileAdd", QStringLiteral("&Add..."), QStringLiteral("Add"));
+    connect(addAction_, &QAction::triggered, this, [this] { ChooseAndLoad(true); });
 
-    dxExport_ = MakeAction(this, "dxExport", QStringLiteral("Export"), QStringLiteral("Export"));
-    connect(dxExport_, &QAction::triggered, this, &TForm1::dxExportClick);
-    FileExport2_ = MakeAction(this, "FileExport2", QStringLiteral("Export2"), QStringLiteral("Export2"));
-    connect(FileExport2_, &QAction::triggered, this, &TForm1::FileExport2Click);
-    dxBarPrint_ = MakeAction(this, "dxBarPrint", QStringLiteral("Print..."), QStringLiteral("Print"));
-    dxBarPrint_->setShortcut(QKeySequence::Print);
-    connect(dxBarPrint_, &QAction::triggered, this, &TForm1::dxBarPrintClick);
-    saveChartAs_ = MakeAction(this, "SaveChartAs", QStringLiteral("Save C&hart As..."),
-                              QStringLiteral("Save the chart as a PNG image or a PDF file"));
-    connect(saveChartAs_, &QAction::triggered, this, &TForm1::SaveChartAsClick);
+    siteReportAction_ = MakeAction(this, "dxExport", QStringLiteral("Export"), QStringLiteral("Export"));
+    connect(siteReportAction_, &QAction::triggered, this, &TForm1::ExportSiteReport);
+    connReportAction_ = MakeAction(this, "FileExport2", QStringLiteral("Export2"), QStringLiteral("Export2"));
+    connect(connReportAction_, &QAction::triggered, this, &TForm1::ExportConnReport);
+    printAction_ = MakeAction(this, "dxBarPrint", QStringLiteral("Print..."), QStringLiteral("Print"));
+    printAction_->setShortcut(QKeySequence::Print);
+    connect(printAction_, &QAction::triggered, printer_, &ChartPrinter::PrintClick);
+    saveChartAction_ = MakeAction(this, "SaveChartAs", QStringLiteral("Save C&hart As..."),
+                                  QStringLiteral("Save the chart as a PNG image or a PDF file"));
+    connect(saveChartAction_, &QAction::triggered, printer_, &ChartPrinter::SaveAsClick);
 
-    dxFileExit_ = MakeAction(this, "dxFileExit", QStringLiteral("Exit"), QStringLiteral("Exit"));
-    dxFileExit_->setShortcut(QKeySequence::Quit);
-    connect(dxFileExit_, &QAction::triggered, this, &TForm1::dxFileExitClick);
+    exitAction_ = MakeAction(this, "dxFileExit", QStringLiteral("Exit"), QStringLiteral("Exit"));
+    exitAction_->setShortcut(QKeySequence::Quit);
+    connect(exitAction_, &QAction::triggered, this, &QWidget::close);
 
-    dxExpandAll_ = MakeAction(this, "dxExpandAll", QStringLiteral("Expand/&Collapse"),
-                              QStringLiteral("Expand/Collapse"));
-    connect(dxExpandAll_, &QAction::triggered, this, &TForm1::dxExpandAllClick);
+    expandAllAction_ = MakeAction(this, "dxExpandAll", QStringLiteral("Expand/&Collapse"),
+                                  QStringLiteral("Expand/Collapse"));
+    connect(expandAllAction_, &QAction::triggered, this, &TForm1::ExpandOrCollapseAll);
 
-    dxRefresh_ = MakeAction(this, "dxRefresh", QStringLiteral("&Refresh"), QStringLiteral("Refresh"));
+    refreshAction_ = MakeAction(this, "dxRefresh", QStringLiteral("&Refresh"), QStringLiteral("Refresh"));
     // F5 everywhere, besides the platform's own Refresh key where that is another one.
     QList<QKeySequence> refreshKeys = QKeySequence::keyBindings(QKeySequence::Refresh);
     if (!refreshKeys.contains(QKeySequence(Qt::Key_F5))) refreshKeys.append(QKeySequence(Qt::Key_F5));
-    dxRefresh_->setShortcuts(refreshKeys);
-    connect(dxRefresh_, &QAction::triggered, this, &TForm1::dxRefreshClick);
+    refreshAction_->setShortcuts(refreshKeys);
+    connect(refreshAction_, &QAction::triggered, this, &TForm1::Refresh);
 
-    for (QAction* action : {dxFileOpen_, dxFileAdd_, dxExport_, FileExport2_, dxBarPrint_, dxFileExit_,
-                            dxExpandAll_, dxRefresh_}) {
+    commands_ = {openAction_,  addAction_,  siteReportAction_, connReportAction_,
+                 printAction_, exitAction_, expandAllAction_,  refreshAction_};
+    for (QAction* action : commands_) {
         action->setWhatsThis(action->toolTip());
         addAction(action);  // shortcuts work whichever bar is hidden
     }
+    commands_.append(saveChartAction_);
 }
 
 void TForm1::BuildMenusAndBars() {
-    // Filter controls: they take effect at the next load or Refresh.
-    filterStart_ = new QDateEdit;
-    filterStart_->setObjectName(QStringLiteral("dxFilterStart"));
-    filterStart_->setAccessibleName(QStringLiteral("Start"));
-    filterStart_->setToolTip(QStringLiteral("Filter Start Date"));
-    filterStart_->setCalendarPopup(true);
-    filterStart_->setMinimumWidth(100);
-    filterEnd_ = new QDateEdit;
-    filterEnd_->setObjectName(QStringLiteral("dxFilterEnd"));
-    filterEnd_->setAccessibleName(QStringLiteral("End"));
-    filterEnd_->setToolTip(QStringLiteral("End"));
-    filterEnd_->setCalendarPopup(true);
-    filterEnd_->setMinimumWidth(100);
-    for (QDateEdit* edit : {filterStart_, filterEnd_}) {
-        edit->setDisplayFormat(QLocale::system().dateFormat(QLocale::ShortFormat));
-        edit->setMinimumDate(QDate(100, 1, 1));
-    }
-    viewDays_ = new QSpinBox;
-    viewDays_->setObjectName(QStringLiteral("dxViewDays"));
-    viewDays_->setAccessibleName(QStringLiteral("Days"));
-    viewDays_->setToolTip(QStringLiteral("Days"));
-    viewDays_->setRange(0, 2000);
-    viewDays_->setMinimumWidth(51);
-
     auto* fileBar = addToolBar(QStringLiteral("FileOpsBar"));
     fileBar->setObjectName(QStringLiteral("FileOpsBar"));
-    fileBar->addAction(dxFileOpen_);
-    fileBar->addAction(dxFileAdd_);
-    fileBar->addAction(dxBarPrint_);
+    fileBar->addAction(openAction_);
+    fileBar->addAction(addAction_);
+    fileBar->addAction(printAction_);
 
     auto* viewBar = addToolBar(QStringLiteral("ViewBar"));
     viewBar->setObjectName(QStringLiteral("ViewBar"));
-    viewBar->addAction(dxExpandAll_);
-    const auto addLabelled = [&](const QString& caption, QWidget* field) {
-        auto* label = new QLabel(caption);
-        label->setBuddy(field);
-        label->setContentsMargins(6, 0, 3, 0);
-        viewBar->addWidget(label);
-        viewBar->addWidget(field);
-    };
-    addLabelled(QStringLiteral("&Start"), filterStart_);
-    addLabelled(QStringLiteral("&End"), filterEnd_);
-    addLabelled(QStringLiteral("&Days"), viewDays_);
-    viewBar->addAction(dxRefresh_);
+    viewBar->addAction(expandAllAction_);
+    filterBar_->AddTo(*viewBar);
+    viewBar->addAction(refreshAction_);
 
     auto* exitBar = addToolBar(QStringLiteral("ExitBar"));
     exitBar->setObjectName(QStringLiteral("ExitBar"));
-    exitBar->addAction(dxFileExit_);
+    exitBar->addAction(exitAction_);
 
     menuBar()->setObjectName(QStringLiteral("MainMenu"));
     fileMenu_ = menuBar()->addMenu(QStringLiteral("&File"));
     fileMenu_->setObjectName(QStringLiteral("FileMenu"));
-    fileMenu_->addAction(dxFileOpen_);
-    fileMenu_->addAction(dxFileAdd_);
+    fileMenu_->addAction(openAction_);
+    fileMenu_->addAction(addAction_);
     recentAnchor_ = fileMenu_->addSeparator();
     recentAnchor_->setObjectName(QStringLiteral("dxMRU"));
-    fileMenu_->addAction(dxExport_);
-    fileMenu_->addAction(FileExport2_);
-    fileMenu_->addAction(dxBarPrint_);
-    fileMenu_->addAction(saveChartAs_);
+    fileMenu_->addAction(siteReportAction_);
+    fileMenu_->addAction(connReportAction_);
+    fileMenu_->addAction(printAction_);
+    fileMenu_->addAction(saveChartAction_);
     fileMenu_->addSeparator();
-    fileMenu_->addAction(dxFileExit_);
+    fileMenu_->addAction(exitAction_);
 
     auto* viewMenu = menuBar()->addMenu(QStringLiteral("&View"));
     viewMenu->setObjectName(QStringLiteral("ViewMenu"));
-    viewMenu->addAction(dxExpandAll_);
+    viewMenu->addAction(expandAllAction_);
     viewMenu->addSeparator();
     // The menu's Start, End and Days entries lead to the fields on the bar.
-    startAction_ = viewMenu->addAction(QStringLiteral("&Start"), this, [this] { filterStart_->setFocus(); });
-    startAction_->setObjectName(QStringLiteral("dxFilterStartItem"));
-    startAction_->setToolTip(QStringLiteral("Filter Start Date"));
-    endAction_ = viewMenu->addAction(QStringLiteral("&End"), this, [this] { filterEnd_->setFocus(); });
-    endAction_->setObjectName(QStringLiteral("dxFilterEndItem"));
-    endAction_->setToolTip(QStringLiteral("End"));
-    daysAction_ = viewMenu->addAction(QStringLiteral("&Days"), this, [this] { viewDays_->setFocus(); });
-    daysAction_->setObjectName(QStringLiteral("dxViewDaysItem"));
-    daysAction_->setToolTip(QStringLiteral("Days"));
-    viewMenu->addAction(dxRefresh_);
+    const struct {
+        const char* name;
+        const char* caption;
+        const char* hint;
+    } fields[] = {{"dxFilterStartItem", "&Start", "Filter Start Date"},
+                  {"dxFilterEndItem", "&End", "End"},
+                  {"dxViewDaysItem", "&Days", "Days"}};
+    for (int i = 0; i < 3; ++i) {
+        QAction* item = viewMenu->addAction(QString::fromLatin1(fields[i].caption), this,
+                                            [this, i] { filterBar_->FocusField(i); });
+        item->setObjectName(QString::fromLatin1(fields[i].name));
+        item->setToolTip(QString::fromLatin1(fields[i].hint));
+        commands_.append(item);
+    }
+    viewMenu->addAction(refreshAction_);
     for (QMenu* menu : {fileMenu_, viewMenu}) menu->setToolTipsVisible(true);
 }
 
-void TForm1::UpdateRecentMenu() {
-    for (QAction* action : recentActions_) {
-        fileMenu_->removeAction(action);
-        action->deleteLater();
-    }
-    recentActions_.clear();
-    for (int i = 0; i < recentFiles_.size(); ++i) {
-        const QString path = recentFiles_.at(i);
-        QString shown = path;
-        if (shown.size() > 60) shown = QStringLiteral("...") + shown.right(57);
-        shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
-        auto* action = new QAction(QStringLiteral("&%1 %2").arg(i + 1).arg(shown), fileMenu_);
-        action->setObjectName(QStringLiteral("dxMRU%1").arg(i));
-        action->setData(path);
-        action->setToolTip(path);
-        connect(action, &QAction::triggered, this, [this, path] { dxMRUClick(path); });
-        fileMenu_->insertAction(recentAnchor_, action);
-        recentActions_.append(action);
-    }
-    recentAnchor_->setVisible(!recentFiles_.isEmpty());
+void TForm1::SetLoading(bool loading) {
+    // While a command loads, no other command can start.
+    for (QAction* action : commands_) action->setEnabled(!loading);
+    recentFiles_->SetEnabled(!loading);
+    inputBlocker_->SetBlocking(loading);
 }
-
-void TForm1::AddRecentFile(const QString& path) {
-    for (int i = 0; i < recentFiles_.size(); ++i) {
-        if (recentFiles_.at(i).compare(path, kPathCase) == 0) {
-            recentFiles_.move(i, 0);
-            UpdateRecentMenu();
-            return;
-        }
-    }
-    recentFiles_.prepend(path);
-    while (recentFiles_.size() > settings::kMaxRecentFiles) recentFiles_.removeLast();
-    UpdateRecentMenu();
-}
-
-void TForm1::ReadFilterSettings() {
-    const DateFilter filter = kelvane::ReadFilterSettings(settings_, Today());
-    filterStart_->setDate(ToQDate(filter.start));
-    filterEnd_->setDate(ToQDate(filter.end));
-    viewDays_->setValue(filter.days);
-}
-
-void TForm1::WriteFilterSettings() { kelvane::WriteFilterSettings(settings_, FilterOfControls(), Today()); }
 
 void TForm1::SaveWindowState() {
     settings_.beginGroup(QString::fromLatin1(settings::kWindowGroup));
@@ -306,12 +237,12 @@ void TForm1::SaveWindowState() {
 
 void TForm1::RestoreWindowState() {
     settings_.beginGroup(QString::fromLatin1(settings::kWindowGroup));
-    const QByteArray geometry =
-        QByteArray::fromBase64(settings_.value(QStringLiteral("Geometry")).toString().toLatin1());
-    const QByteArray state =
-        QByteArray::fromBase64(settings_.value(QStringLiteral("State")).toString().toLatin1());
-    const QByteArray split =
-        QByteArray::fromBase64(settings_.value(QStringLiteral("Splitter")).toString().toLatin1());
+    const auto stored = [this](const char* key) {
+        return QByteArray::fromBase64(settings_.value(QLatin1String(key)).toString().toLatin1());
+    };
+    const QByteArray geometry = stored("Geometry");
+    const QByteArray state = stored("State");
+    const QByteArray split = stored("Splitter");
     settings_.endGroup();
     if (!geometry.isEmpty()) restoreGeometry(geometry);
     if (!state.isEmpty()) restoreState(state);
@@ -337,153 +268,97 @@ bool TForm1::event(QEvent* e) {
 void TForm1::FormActivate() {
     if (!firstActivation_) return;
     firstActivation_ = false;
-    if (!startupFile_.isEmpty() && QFileInfo(startupFile_).isFile()) LoadLog(startupFile_, false);
+    if (startupFile_.isEmpty()) return;
+    if (!QFileInfo(startupFile_).isFile()) {
+        SetStatusText(QStringLiteral("%1 cannot be read; nothing was loaded").arg(startupFile_));
+        return;
+    }
+    LoadLog(startupFile_, false);
 }
 
 void TForm1::SetStatusText(const QString& text) { statusText_->setText(text); }
 
-QString TForm1::StatusText() const { return statusText_->text(); }
+void TForm1::ForgetSelection() {
+    treeModel_->Clear();
+    chart_->ClearChart();
+    chart_->replot();
+    SetStatusText(QString());
+}
 
-void TForm1::tlChangeNode(const QModelIndex& current) {
+void TForm1::ShowFocusedRow(const QModelIndex& current) {
     chart_->ClearChart();
     auto* site = static_cast<TAlSite*>(current.data(SiteTreeModel::SiteRole).value<void*>());
     auto* unit = static_cast<TAlUnit*>(current.data(SiteTreeModel::UnitRole).value<void*>());
-    SelectedSite = nullptr;
-    SelectedUnit = nullptr;
     if (unit) {
         SetStatusText(QString::number(unit->Number));
         chart_->PlotUnitAlarms(*unit);
-        SelectedUnit = unit;
     } else if (site) {
         SetStatusText(ShowText(site->Name));
         chart_->PlotSite(*site);
-        SelectedSite = site;
     }
-    if (!current.isValid() || !siteList_) {
-        chart_->replot();
-        return;
-    }
-    chart_->SetTimeRange(siteList_->Filter().start, siteList_->Filter().EndExclusive());
+    if (current.isValid() && siteList_) chart_->SetTimeRange(siteList_->Filter().start, siteList_->Filter().EndExclusive());
     chart_->replot();
 }
 
 bool TForm1::ChooseReportFile(QString& fileName) {
-    if (saveDialog_->exec() != QDialog::Accepted || saveDialog_->selectedFiles().isEmpty()) return false;
-    fileName = saveDialog_->selectedFiles().first();
-    saveDialog_->selectFile(fileName);  // the next report starts from this name
+    if (reportFileDialog_->exec() != QDialog::Accepted || reportFileDialog_->selectedFiles().isEmpty())
+        return false;
+    fileName = reportFileDialog_->selectedFiles().first();
+    reportFileDialog_->selectFile(fileName);  // the next report starts from this name
     return true;
 }
 
-void TForm1::dxExportClick() {
+void TForm1::ExportSiteReport() {
     QString fileName;
-    if (ChooseReportFile(fileName)) fexport_->ShowExport(fileName, siteList_.get());
+    if (ChooseReportFile(fileName)) siteReportDialog_->ShowExport(fileName, siteList_.get());
 }
 
-void TForm1::FileExport2Click() {
+void TForm1::ExportConnReport() {
     QString fileName;
-    if (ChooseReportFile(fileName)) fexport2_->ShowExport(fileName, siteList_.get());
+    if (ChooseReportFile(fileName)) connReportDialog_->ShowExport(fileName, siteList_.get());
 }
 
-void TForm1::PrintChart(QPrinter& printer) { chart_->PrintTo(printer); }
-
-void TForm1::dxBarPrintClick() {
-    QPrinter printer(QPrinter::HighResolution);
-    QPrintDialog dialog(&printer, this);
-    dialog.setObjectName(QStringLiteral("PrintDialog1"));
-    if (dialog.exec() != QDialog::Accepted) return;
-    PrintChart(printer);
-}
-
-void TForm1::SaveChartAsClick() {
-    QFileDialog dialog(this, QStringLiteral("Save Chart As"));
-    dialog.setObjectName(QStringLiteral("SaveChartDialog"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilters({QStringLiteral("PNG image (*.png)"), QStringLiteral("PDF document (*.pdf)")});
-    dialog.setDefaultSuffix(QStringLiteral("png"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-    const QString path = dialog.selectedFiles().first();
-    const bool pdf = path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive);
-    const bool saved = pdf ? chart_->savePdf(path) : chart_->savePng(path);
-    if (!saved) throw Exception("Cannot create file " + path.toStdString());
-}
-
-bool TForm1::ParserPrompt(const std::string& caption, const std::string& text) {
-    QMessageBox box(QMessageBox::NoIcon, ShowText(caption), ShowText(text),
-                    QMessageBox::Ok | QMessageBox::Cancel, this);
-    box.setObjectName(QStringLiteral("ParserPrompt"));
-    box.setDefaultButton(QMessageBox::Ok);
-    box.setTextFormat(Qt::PlainText);
-    return box.exec() == QMessageBox::Ok;
-}
-
-void TForm1::LoadLog(const QString& path, bool merge) {
-    QProgressDialog progress(QStringLiteral("Reading %1...").arg(QFileInfo(path).fileName()), QString(), 0,
-                             1000, this);
-    progress.setObjectName(QStringLiteral("LoadProgress"));
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(400);
-    progress.setAutoClose(false);
-    progress.setAutoReset(false);
-
-    TBrelLogParser parser(locale_, [this](const std::string& caption, const std::string& text) {
-        return ParserPrompt(caption, text);
+bool TForm1::LoadLog(const QString& path, bool merge) {
+    const bool empty = QFileInfo(path).isFile() && QFileInfo(path).size() == 0;
+    TAlSiteList* mergeInto = merge ? siteList_.get() : nullptr;
+    const DateFilter stored = filterBar_->Stored();
+    const DateFilter shown = filterBar_->Shown();
+    // A load that fails part way applies the controls' filter to what it kept, as Refresh does.
+    LoadResult result = loader_->Run(path, mergeInto, [stored, shown](TAlSiteList& sites, bool complete) {
+        FilterBar::Apply(sites, complete ? stored : shown);
     });
-    parser.SetProgress([&progress](std::uint64_t done, std::uint64_t total) {
-        if (total > 0)
-            progress.setValue(static_cast<int>(std::min<std::uint64_t>(1000, done * 1000 / total)));
-    });
-
-    // A replacing load fills a new list and shows it only once the file could be read.
-    std::unique_ptr<TAlSiteList> fresh;
-    TAlSiteList* target = siteList_.get();
-    if (!merge || !target) {
-        fresh = std::make_unique<TAlSiteList>();
-        target = fresh.get();
-    }
-    const std::string file = PathBytes(path);
-    try {
-        parser.ParseFile(file, *target);
-    } catch (const FileOpenError&) {
-        throw FileOpenError("Error opening file: " + path.toStdString());
-    } catch (const Exception&) {
-        // Failed part way: what was read into the shown list stays shown.
-        if (!fresh) {
-            ApplyFilterToSites();
-            RebuildTree();
-        }
-        throw;
-    }
-    progress.close();
-    if (fresh) {
+    if (result.cancelled) return false;
+    if (result.replacement) {
         // Nothing may keep pointing into the list about to go.
-        SelectedSite = nullptr;
-        SelectedUnit = nullptr;
-        model_->Clear();
-        chart_->ClearChart();
-        chart_->replot();
-        siteList_ = std::move(fresh);
+        ForgetSelection();
+        siteList_ = std::move(result.replacement);
     }
-    ReadFilterSettings();
-    ApplyFilterToSites();
-    RebuildTree();
-}
-
-DateFilter TForm1::FilterOfControls() const {
-    return DateFilter{FromQDate(filterStart_->date()), FromQDate(filterEnd_->date()), viewDays_->value()};
+    if (!result.failure) filterBar_->Show(stored);
+    if (result.rebuilt) {
+        treeModel_->SetRows(std::move(result.rows));
+        siteTree_->header()->resizeSections(QHeaderView::ResizeToContents);
+    }
+    if (result.failure) std::rethrow_exception(result.failure);
+    const QString name = QFileInfo(path).fileName();
+    if (empty) {
+        SetStatusText(QStringLiteral("%1 is empty; nothing was read").arg(name));
+    } else if (result.shrank) {
+        SetStatusText(QStringLiteral("%1 got shorter while it was read; what was read is kept").arg(name));
+    }
+    return true;
 }
 
 void TForm1::ApplyFilterToSites() {
-    if (!siteList_) return;
-    siteList_->SetFilter(FilterOfControls());
+    if (siteList_) FilterBar::Apply(*siteList_, filterBar_->Shown());
 }
 
 void TForm1::RebuildTree() {
     if (!siteList_) {
-        model_->Clear();
+        treeModel_->Clear();
         return;
     }
-    model_->SetRows(BuildTreeRows(*siteList_, locale_));
-    tl_->header()->resizeSections(QHeaderView::ResizeToContents);
+    treeModel_->SetRows(BuildTreeRows(*siteList_, locale_));
+    siteTree_->header()->resizeSections(QHeaderView::ResizeToContents);
 }
 
 void TForm1::ChooseAndLoad(bool merge) {
@@ -493,38 +368,32 @@ void TForm1::ChooseAndLoad(bool merge) {
     dialog.setDefaultSuffix(QStringLiteral("txt"));
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    if (!recentFiles_.isEmpty()) dialog.setDirectory(QFileInfo(recentFiles_.first()).absolutePath());
+    if (!recentFiles_->Paths().isEmpty())
+        dialog.setDirectory(QFileInfo(recentFiles_->Paths().first()).absolutePath());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
     const QString path = dialog.selectedFiles().first();
-    LoadLog(path, merge);
-    AddRecentFile(path);
+    if (LoadLog(path, merge)) recentFiles_->Add(path);
 }
 
-void TForm1::dxFileOpenClick() { ChooseAndLoad(false); }
-
-void TForm1::dxFileAddClick() { ChooseAndLoad(true); }
-
-void TForm1::dxRefreshClick() {
+void TForm1::Refresh() {
     ApplyFilterToSites();
     RebuildTree();
 }
 
-void TForm1::dxExpandAllClick() {
-    const int total = model_->rowCount();
+void TForm1::ExpandOrCollapseAll() {
+    const int total = treeModel_->rowCount();
     int expanded = 0;
     for (int i = 0; i < total; ++i) {
-        if (tl_->isExpanded(model_->index(i, 0))) ++expanded;
+        if (siteTree_->isExpanded(treeModel_->index(i, 0))) ++expanded;
     }
     if (expanded > total / 2) {
-        tl_->collapseAll();
+        siteTree_->collapseAll();
     } else {
-        tl_->expandAll();
+        siteTree_->expandAll();
     }
 }
 
-void TForm1::dxFileExitClick() { close(); }
-
-void TForm1::dxMRUClick(const QString& path) {
+void TForm1::OpenRecentFile(const QString& path) {
     if (QFileInfo(path).isFile()) {
         LoadLog(path, true);
         return;

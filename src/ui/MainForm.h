@@ -1,33 +1,34 @@
 #pragma once
 
 #include <QMainWindow>
-#include <QStringList>
-#include <functional>
 #include <memory>
 
 #include "model/AlSiteList.h"
 #include "platform/Locale.h"
 
 class QAction;
-class QDateEdit;
+class QFileDialog;
 class QLabel;
 class QMenu;
-class QSettings;
-class QSpinBox;
-class QFileDialog;
 class QModelIndex;
-class QPrinter;
+class QSettings;
 class QSplitter;
 class QTreeView;
 
 namespace kelvane {
 
+class ChartPrinter;
 class ConnectionChart;
+class FilterBar;
+class InputBlocker;
+class LogLoader;
+class RecentFilesMenu;
 class SiteTreeModel;
 class TFExport;
 class TFExport2;
 
-// The main window: the site tree, the chart, the loading commands and the stored settings.
+// The main window: wires the site tree, the chart, the filter bar, the recent files, the loader and
+// the printer to the commands, and keeps the loaded site list.
 class TForm1 : public QMainWindow {
     Q_OBJECT
 public:
@@ -35,101 +36,69 @@ public:
     TForm1(QSettings& settings, QString startupFile = {}, QWidget* parent = nullptr);
     ~TForm1() override;
 
-    // Reads a log: a new list (merge false) or into the shown one; throws "Error opening file: ...".
-    void LoadLog(const QString& path, bool merge);
-    // The Start, End and Days controls as a filter.
-    DateFilter FilterOfControls() const;
-    // Applies the controls' filter (Start, End plus one day, Days) to the site list.
-    void ApplyFilterToSites();
-    // Remakes every tree row from the site list.
-    void RebuildTree();
-    // Sets the Start, End and Days controls from the stored filter.
-    void ReadFilterSettings();
-    // Stores the Start, End and Days controls relative to today.
-    void WriteFilterSettings();
-    // Moves or inserts path at the top of the recent files, keeping at most five.
-    void AddRecentFile(const QString& path);
-
-    TAlSiteList* SiteList() const { return siteList_.get(); }
-    const QStringList& RecentFiles() const { return recentFiles_; }
-    const Locale& UserLocale() const { return locale_; }
-    QTreeView* Tree() const { return tl_; }
-    SiteTreeModel* TreeModel() const { return model_; }
-    ConnectionChart* Chart() const { return chart_; }
-    TFExport* FExport() const { return fexport_; }
-    TFExport2* FExport2() const { return fexport2_; }
-    QFileDialog* SaveDialog() const { return saveDialog_; }
-    QString StatusText() const;
-    // Draws the chart on a printer's page (what "Print..." does once the printer is chosen).
-    void PrintChart(QPrinter& printer);
-
-    TAlSite* SelectedSite = nullptr;
-    TAlUnit* SelectedUnit = nullptr;
-
-public slots:
-    void dxFileOpenClick();
-    void dxFileAddClick();
-    void dxRefreshClick();
-    void dxExpandAllClick();
-    void dxFileExitClick();
-    void dxMRUClick(const QString& path);
-    void dxExportClick();
-    void FileExport2Click();
-    void dxBarPrintClick();
-    void SaveChartAsClick();
-    // Shows the focused row's site or unit in the chart.
-    void tlChangeNode(const QModelIndex& current);
+    // Reads a log as Open (merge false) or Add do after their dialog; false when the user cancelled it.
+    // Throws "Error opening file: ..." when the file cannot be opened.
+    bool LoadLog(const QString& path, bool merge);
+    // The loaded sites, null before the first load.
+    const TAlSiteList* SiteList() const { return siteList_.get(); }
 
 protected:
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void BuildViews();
     void BuildActions();
     void BuildMenusAndBars();
-    void UpdateRecentMenu();
+    void SetLoading(bool loading);
     void ChooseAndLoad(bool merge);
     void FormActivate();
     void SaveWindowState();
     void RestoreWindowState();
     void SetStatusText(const QString& text);
-    bool ParserPrompt(const std::string& caption, const std::string& text);
+    void ForgetSelection();
+    void ShowFocusedRow(const QModelIndex& current);
+    void ApplyFilterToSites();
+    void RebuildTree();
+    void Refresh();
+    void ExpandOrCollapseAll();
+    void OpenRecentFile(const QString& path);
     bool ChooseReportFile(QString& fileName);
+    void ExportSiteReport();
+    void ExportConnReport();
 
     QSettings& settings_;
     QString startupFile_;
     bool firstActivation_ = true;
     Locale locale_;
     std::unique_ptr<TAlSiteList> siteList_;
-    QStringList recentFiles_;
 
-    QTreeView* tl_ = nullptr;
-    SiteTreeModel* model_ = nullptr;
+    QTreeView* siteTree_ = nullptr;
+    SiteTreeModel* treeModel_ = nullptr;
     ConnectionChart* chart_ = nullptr;
-    TFExport2* fexport2_ = nullptr;
-    TFExport* fexport_ = nullptr;
-    QFileDialog* saveDialog_ = nullptr;
-    QAction* saveChartAs_ = nullptr;
     QSplitter* splitter_ = nullptr;
     QLabel* statusText_ = nullptr;
-    QDateEdit* filterStart_ = nullptr;
-    QDateEdit* filterEnd_ = nullptr;
-    QSpinBox* viewDays_ = nullptr;
+    FilterBar* filterBar_ = nullptr;
+    RecentFilesMenu* recentFiles_ = nullptr;
+    LogLoader* loader_ = nullptr;
+    InputBlocker* inputBlocker_ = nullptr;
+    ChartPrinter* printer_ = nullptr;
+    TFExport2* connReportDialog_ = nullptr;
+    TFExport* siteReportDialog_ = nullptr;
+    QFileDialog* reportFileDialog_ = nullptr;
     QMenu* fileMenu_ = nullptr;
     QAction* recentAnchor_ = nullptr;  // recent entries are inserted before this
-    QList<QAction*> recentActions_;
 
-    QAction* dxFileOpen_ = nullptr;
-    QAction* dxFileAdd_ = nullptr;
-    QAction* dxExport_ = nullptr;
-    QAction* FileExport2_ = nullptr;
-    QAction* dxBarPrint_ = nullptr;
-    QAction* dxFileExit_ = nullptr;
-    QAction* dxExpandAll_ = nullptr;
-    QAction* dxRefresh_ = nullptr;
-    QAction* startAction_ = nullptr;
-    QAction* endAction_ = nullptr;
-    QAction* daysAction_ = nullptr;
+    QAction* openAction_ = nullptr;
+    QAction* addAction_ = nullptr;
+    QAction* siteReportAction_ = nullptr;
+    QAction* connReportAction_ = nullptr;
+    QAction* printAction_ = nullptr;
+    QAction* saveChartAction_ = nullptr;
+    QAction* exitAction_ = nullptr;
+    QAction* expandAllAction_ = nullptr;
+    QAction* refreshAction_ = nullptr;
+    QList<QAction*> commands_;  // every command that may not start while a load runs
 };
 
 }  // namespace kelvane

@@ -27,7 +27,7 @@
 
 #include "KelvaneApplication.h"
 #include "MainForm.h"
-#include "WindowTestSupport.h"
+#include "WindowHarness.h"
 #include "platform/Exception.h"
 
 using kelvane::TForm1;
@@ -35,12 +35,9 @@ using namespace kelvane::uitest;
 
 namespace {
 
-const QDate kNov1(2006, 11, 1);
-const QDate kNov30(2006, 11, 30);
-
 // The rows of the tree as shown: each site row's five texts joined by " | ".
 QStringList TreeTexts(const TForm1& form) {
-    const QAbstractItemModel* model = form.Tree()->model();
+    const QAbstractItemModel* model = TreeOf(form)->model();
     QStringList rows;
     for (int row = 0; row < model->rowCount(); ++row) {
         QStringList texts;
@@ -51,57 +48,6 @@ QStringList TreeTexts(const TForm1& form) {
     rows.sort();
     return rows;
 }
-
-// What a message box showed when it was answered.
-struct SeenBox {
-    QString name;
-    QString text;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-};
-
-// Answers every dialog that opens, from inside its modal loop: the error display with OK, anything
-// else is rejected and noted as unexpected. A box that does not close after a few answers is
-// rejected, so nothing can hold a test for ever.
-class BoxAnswerer : public QObject {
-public:
-    BoxAnswerer() {
-        connect(&timer_, &QTimer::timeout, this, [this] { Poll(); });
-        timer_.start(10);
-    }
-
-    QList<SeenBox> boxes;    // the error displays answered, in order
-    QStringList unexpected;  // other dialogs, and boxes that stayed open
-
-private:
-    void Poll() {
-        for (QWidget* window : QApplication::topLevelWidgets()) {
-            auto* dialog = qobject_cast<QDialog*>(window);
-            if (!dialog || !dialog->isVisible() || qobject_cast<QProgressDialog*>(dialog)) continue;
-            auto* box = qobject_cast<QMessageBox*>(dialog);
-            if (!box || box->objectName() != QStringLiteral("ErrorDisplay")) {
-                unexpected << dialog->objectName();
-                dialog->reject();
-                return;
-            }
-            if (!tries_.contains(box)) {
-                boxes << SeenBox{box->objectName(), box->text(), box->icon()};
-                connect(box, &QDialog::finished, this, [this, box] { tries_.erase(box); });
-            }
-            if (++tries_[box] > 3) {
-                unexpected << QStringLiteral("ErrorDisplay (stayed open)");
-                box->reject();
-            } else if (QAbstractButton* ok = box->button(QMessageBox::Ok)) {
-                QTest::mouseClick(ok, Qt::LeftButton);
-            } else {
-                box->reject();
-            }
-            return;
-        }
-    }
-
-    QTimer timer_;
-    std::map<QDialog*, int> tries_;
-};
 
 bool ShowAndActivate(TForm1& form) {
     form.show();
@@ -131,7 +77,7 @@ void ChooseInMenu(const TForm1& form, const char* menuName, const char* actionNa
 
 // The window still answers: Refresh, from the toolbar and from the View menu, applies a changed
 // Start to the sites it shows, and the tree shows the result.
-void ExpectWindowStillWorks(TForm1& form, BoxAnswerer& answerer) {
+void ExpectWindowStillWorks(TForm1& form, ModalAnswerer& answerer) {
     QVERIFY(form.isVisible());
     QCOMPARE(TreeTexts(form), kLoadedRows);
     StartEdit(form)->setDate(QDate(2006, 11, 20));
@@ -143,31 +89,29 @@ void ExpectWindowStillWorks(TForm1& form, BoxAnswerer& answerer) {
     QVERIFY(answerer.unexpected.isEmpty());
 }
 
-// A widget that fails the first time it is painted.
-class FailingPaint : public QWidget {
+// A widget whose first paint fails, or whose every mouse move fails.
+class FailingWidget : public QWidget {
 public:
-    using QWidget::QWidget;
-    int paints = 0;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        if (paints++ == 0) throw kelvane::Exception("paint failed");
-        QPainter painter(this);
-        painter.fillRect(rect(), Qt::darkGreen);
+    FailingWidget(QWidget* parent, bool failPaint) : QWidget(parent), failPaint_(failPaint) {
+        setMouseTracking(true);
     }
-};
-
-// A widget that fails on every mouse move over it.
-class FailingMouseMove : public QWidget {
-public:
-    explicit FailingMouseMove(QWidget* parent) : QWidget(parent) { setMouseTracking(true); }
+    int paints = 0;
     int moves = 0;
 
 protected:
+    void paintEvent(QPaintEvent*) override {
+        if (paints++ == 0 && failPaint_) throw kelvane::Exception("paint failed");
+        QPainter painter(this);
+        painter.fillRect(rect(), Qt::darkGreen);
+    }
     void mouseMoveEvent(QMouseEvent*) override {
+        if (failPaint_) return;
         ++moves;
         throw kelvane::Exception("move " + std::to_string(moves) + " failed");
     }
+
+private:
+    bool failPaint_;
 };
 
 enum class Thrown { CoreError, CoreErrorLatin1, StdError, NotAnException };
@@ -192,8 +136,8 @@ private slots:
     // Failures inside event handlers
     void failingCommand_data();
     void failingCommand();
-    void failingPaint();
-    void failingMouseMove();
+    void failingPaintOrMouseMove_data();
+    void failingPaintOrMouseMove();
     void refreshKeyBeforeAndAfterAFailure();
 };
 
@@ -254,7 +198,7 @@ void ResilienceTest::garbageSettingsGiveTheirDefaults() {
     QCOMPARE(StartEdit(*form)->date(), Today().addDays(-startBefore));
     QCOMPARE(EndEdit(*form)->date(), Today().addDays(-endBefore));
     QCOMPARE(DaysSpin(*form)->value(), days);
-    QCOMPARE(form->RecentFiles(), recent);
+    QCOMPARE(RecentFilesOf(*form), recent);
     QCOMPARE(form->geometry(), QRect(270, 196, 790, 605));
     form.reset();
 
@@ -278,12 +222,13 @@ void ResilienceTest::unwritableSettingsFile() {
     store.setValue(QStringLiteral("Filter/End"), QString::number(kNov30.daysTo(Today())));
     store.setValue(QStringLiteral("Filter/Days"), QStringLiteral("0"));
 
-    BoxAnswerer answerer;
+    ModalAnswerer answerer;
+    answerer.On(QStringLiteral("ErrorDisplay"), PressOk());
     {
         TForm1 form(store);
         QVERIFY(ShowAndActivate(form));
         form.LoadLog(Fixture("ui_open_a.log"), false);
-        form.AddRecentFile(Fixture("ui_open_a.log"));
+        RecentMenuOf(form)->Add(Fixture("ui_open_a.log"));
         ExpectWindowStillWorks(form, answerer);
         form.close();
         QVERIFY(!form.isVisible());
@@ -323,9 +268,12 @@ void ResilienceTest::loadThatCannotOpenKeepsTheWindow() {
     QVERIFY(ShowAndActivate(form));
     form.LoadLog(Fixture("ui_open_a.log"), false);
     const kelvane::TAlSiteList* shown = form.SiteList();
-    form.Tree()->setCurrentIndex(form.Tree()->model()->index(0, 0));
+    TreeOf(form)->setCurrentIndex(TreeOf(form)->model()->index(0, 0));
+    const QString focusedSite = StatusTextOf(form);
+    QVERIFY(!focusedSite.isEmpty());
 
-    BoxAnswerer answerer;
+    ModalAnswerer answerer;
+    answerer.On(QStringLiteral("ErrorDisplay"), PressOk());
     // From the event loop, as a command runs it.
     QMetaObject::invokeMethod(
         &form, [&form, path, merge] { form.LoadLog(path, merge); }, Qt::QueuedConnection);
@@ -333,7 +281,8 @@ void ResilienceTest::loadThatCannotOpenKeepsTheWindow() {
     QCOMPARE(answerer.boxes[0].text, QStringLiteral("Error opening file: ") + path);
     QCOMPARE(answerer.boxes[0].icon, QMessageBox::Critical);
     QCOMPARE(form.SiteList(), shown);
-    QVERIFY(form.SelectedSite);
+    QVERIFY(TreeOf(form)->currentIndex().isValid());
+    QCOMPARE(StatusTextOf(form), focusedSite);
     ExpectWindowStillWorks(form, answerer);
 }
 
@@ -386,7 +335,8 @@ void ResilienceTest::failingCommand() {
         }
     });
 
-    BoxAnswerer answerer;
+    ModalAnswerer answerer;
+    answerer.On(QStringLiteral("ErrorDisplay"), PressOk());
     // Twice: the command fails again the same way and is shown again.
     for (int attempt = 1; attempt <= 2; ++attempt) {
         if (fromMenu) {
@@ -406,57 +356,51 @@ void ResilienceTest::failingCommand() {
     QCOMPARE(answerer.boxes.size(), 2);
 }
 
-void ResilienceTest::failingPaint() {
-    TempSettings settings;
-    settings.StoreFilter(kNov1, kNov30, 0);
-    TForm1 form(settings.store);
-    QVERIFY(ShowAndActivate(form));
-    form.LoadLog(Fixture("ui_open_a.log"), false);
-
-    BoxAnswerer answerer;
-    auto* failing = new FailingPaint(&form);
-    failing->setGeometry(20, 120, 60, 40);
-    failing->show();
-    failing->raise();
-    QTRY_COMPARE_WITH_TIMEOUT(answerer.boxes.size(), 1, 5000);
-    QCOMPARE(answerer.boxes[0].text, QStringLiteral("paint failed"));
-    QCOMPARE(answerer.boxes[0].icon, QMessageBox::Critical);
-
-    // Later paints succeed and show no further box.
-    const int paints = failing->paints;
-    failing->update();
-    form.Tree()->viewport()->update();
-    QTRY_VERIFY_WITH_TIMEOUT(failing->paints > paints, 5000);
-    ExpectWindowStillWorks(form, answerer);
-    QCOMPARE(answerer.boxes.size(), 1);
-    QVERIFY(!form.grab().isNull());
+void ResilienceTest::failingPaintOrMouseMove_data() {
+    QTest::addColumn<bool>("failPaint");
+    QTest::addColumn<QStringList>("shown");  // the error displays, in order
+    QTest::newRow("first paint fails") << true << QStringList{"paint failed"};
+    QTest::newRow("every mouse move fails") << false << QStringList{"move 1 failed", "move 2 failed"};
 }
 
-void ResilienceTest::failingMouseMove() {
+void ResilienceTest::failingPaintOrMouseMove() {
+    QFETCH(bool, failPaint);
+    QFETCH(QStringList, shown);
+
     TempSettings settings;
     settings.StoreFilter(kNov1, kNov30, 0);
     TForm1 form(settings.store);
     QVERIFY(ShowAndActivate(form));
     form.LoadLog(Fixture("ui_open_a.log"), false);
 
-    BoxAnswerer answerer;
-    auto* failing = new FailingMouseMove(&form);
+    ModalAnswerer answerer;
+    answerer.On(QStringLiteral("ErrorDisplay"), PressOk());
+    auto* failing = new FailingWidget(&form, failPaint);
     failing->setGeometry(20, 120, 60, 40);
     failing->show();
     failing->raise();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    for (int move = 1; move <= 2; ++move) {
-        QTest::mouseMove(failing, QPoint(10 + move * 10, 20));
-        QTRY_COMPARE_WITH_TIMEOUT(answerer.boxes.size(), move, 5000);
-        QCOMPARE(answerer.boxes.last().text, QStringLiteral("move %1 failed").arg(move));
+    for (int i = 0; i < shown.size(); ++i) {
+        if (!failPaint) QTest::mouseMove(failing, QPoint(20 + i * 10, 20));
+        QTRY_COMPARE_WITH_TIMEOUT(answerer.boxes.size(), i + 1, 5000);
+        QCOMPARE(answerer.boxes.last().text, shown.at(i));
         QCOMPARE(answerer.boxes.last().icon, QMessageBox::Critical);
     }
-    QCOMPARE(failing->moves, 2);
-    // Moves elsewhere in the window are handled as before.
-    QTest::mouseMove(form.Tree()->viewport(), QPoint(30, 10));
-    QCoreApplication::processEvents();
+    if (failPaint) {
+        // Later paints succeed and show no further box.
+        const int paints = failing->paints;
+        failing->update();
+        TreeOf(form)->viewport()->update();
+        QTRY_VERIFY_WITH_TIMEOUT(failing->paints > paints, 5000);
+    } else {
+        QCOMPARE(failing->moves, 2);
+        // Moves elsewhere in the window are handled as before.
+        QTest::mouseMove(TreeOf(form)->viewport(), QPoint(30, 10));
+        QCoreApplication::processEvents();
+    }
     ExpectWindowStillWorks(form, answerer);
-    QCOMPARE(answerer.boxes.size(), 2);
+    QCOMPARE(answerer.boxes.size(), shown.size());
+    QVERIFY(!form.grab().isNull());
 }
 
 void ResilienceTest::refreshKeyBeforeAndAfterAFailure() {
@@ -465,8 +409,9 @@ void ResilienceTest::refreshKeyBeforeAndAfterAFailure() {
     TForm1 form(settings.store);
     QVERIFY(ShowAndActivate(form));
     form.LoadLog(Fixture("ui_open_a.log"), false);
-    BoxAnswerer answerer;
-    auto* failing = new FailingMouseMove(&form);
+    ModalAnswerer answerer;
+    answerer.On(QStringLiteral("ErrorDisplay"), PressOk());
+    auto* failing = new FailingWidget(&form, false);
     failing->setGeometry(20, 120, 60, 40);
     failing->show();
 
@@ -487,15 +432,6 @@ void ResilienceTest::refreshKeyBeforeAndAfterAFailure() {
     QVERIFY(answerer.unexpected.isEmpty());
 }
 
-int main(int argc, char* argv[]) {
-    // The fixture logs write their dates day/month/year, as the British short date does.
-    qputenv("LC_ALL", "en_GB.UTF-8");
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    kelvane::KelvaneApplication app(argc, argv);
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
-    ResilienceTest test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+int main(int argc, char* argv[]) { return RunWindowTest<ResilienceTest>(argc, argv); }
 
 #include "test_resilience.moc"

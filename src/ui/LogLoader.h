@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "model/SiteTree.h"
+#include "platform/Locale.h"
+
+class QEventLoop;
+class QProgressDialog;
+class QWidget;
+
+namespace kelvane {
+
+class TAlSiteList;
+class TBrelLogParser;
+
+// What a command's load hands back to the window once it is over.
+struct LoadResult {
+    bool cancelled = false;                    // stopped by the user: nothing was changed
+    std::unique_ptr<TAlSiteList> replacement;  // the list to show instead (no list was merged into)
+    bool rebuilt = false;                      // rows hold the tree of the list to show
+    std::vector<TreeRow> rows;                 // the tree rows of the list to show
+    std::exception_ptr failure;                // raised by the reading, to pass on once shown
+    bool shrank = false;                       // the file got shorter while it was read
+};
+
+// Runs one command's load on a worker thread into a fresh site list, with a progress box that has a
+// Cancel button. Faulty-line prompts are asked modally on the window's thread, in order. The window
+// only receives progress and the finished result.
+class LogLoader : public QObject {
+    Q_OBJECT
+public:
+    // Applies the filter to a list once it is read; complete is false after a failure part way.
+    using FilterStep = std::function<void(TAlSiteList& sites, bool complete)>;
+
+    // Prompts and the progress box belong to window, which outlives the loader.
+    LogLoader(const Locale& locale, QWidget& window);
+    ~LogLoader() override;
+
+    // Reads path; merges it into mergeInto when given, else makes a replacement list. Returns when the
+    // load is finished or cancelled, processing events meanwhile; throws "Error opening file: ...".
+    LoadResult Run(const QString& path, TAlSiteList* mergeInto, FilterStep filter);
+    // True while a load runs.
+    bool IsLoading() const { return job_ != nullptr; }
+    // Stops the running load unless it is already changing the shown list; true when it was stopped.
+    bool Cancel();
+
+signals:
+    // A load started (true) or ended (false).
+    void loadingChanged(bool loading);
+    // The reading got this far: bytes read of the file's size (0 when unknown).
+    void progressed(qint64 done, qint64 total);
+
+private:
+    struct Job;
+    // The worker: reads into a fresh list, then shows it or merges it unless cancelled.
+    static void Work(const std::shared_ptr<Job>& job);
+    // A parser whose prompts and progress go to the window's thread and that stops on the job's token.
+    static std::unique_ptr<TBrelLogParser> MakeParser(const std::shared_ptr<Job>& job);
+    // Tells the window's thread that the job is over.
+    static void Report(const std::shared_ptr<Job>& job);
+    void ShowProgress(qint64 done, qint64 total);
+    void ShowTakingIn(bool cancellable);
+    bool AskPrompt(const QString& caption, const QString& text);
+    void Finished(const std::shared_ptr<Job>& job);
+
+    Locale locale_;
+    QWidget& window_;
+    std::shared_ptr<Job> job_;
+    QPointer<QProgressDialog> progress_;
+    QEventLoop* loop_ = nullptr;
+};
+
+}  // namespace kelvane
