@@ -11,6 +11,7 @@ packages=(
     libbenchmark-dev hyperfine valgrind         # benchmarks and memory measurements
     clang-14 libclang-rt-14-dev                 # fuzz targets (libFuzzer)
     clang-format git                            # the source layout check
+    mingw-w64 wine                              # the Windows build of the core, its tests run under wine
     xvfb xauth xfonts-base fonts-dejavu-core    # a virtual display and fonts for window tests
 )
 

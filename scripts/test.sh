@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds Kelvane and runs every test: the full build in build/ (warnings as errors, window tests on
 # the offscreen platform), then every test again in build-asan/ under AddressSanitizer, UBSan and
-# LeakSanitizer: the core tests, the command-line tests, the fuzz corpus replay and the window tests.
-# Exits non-zero on the first failure.
+# LeakSanitizer: the core tests, the command-line tests, the fuzz corpus replay and the window tests;
+# last the core cross-built for Windows in build-win/ (mingw-w64), its tests and the replay run under
+# wine. Exits non-zero on the first failure.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -42,5 +43,17 @@ UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}" \
 LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/scripts/lsan.supp:print_suppressions=0}" \
 QT_QPA_PLATFORM=offscreen \
     ctest --test-dir "$root/build-asan" --output-on-failure --no-tests=error -j2
+
+section "Configure build-win/ (the core for Windows, mingw-w64)"
+cmake -S "$root" -B "$root/build-win" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" -DKELVANE_CORE_ONLY=ON -DKELVANE_BENCH=OFF
+
+section "Build build-win/"
+cmake --build "$root/build-win" -j2
+
+section "Core tests and the fuzz replay under wine"
+# A wine prefix of the build's own, made on first use; wine's diagnostics silenced.
+WINEPREFIX="$root/build-win/wineprefix" WINEDEBUG=-all \
+    ctest --test-dir "$root/build-win" --output-on-failure --no-tests=error
 
 section "All tests passed"

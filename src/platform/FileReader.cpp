@@ -13,6 +13,7 @@ FileReader::FileReader(FileReader&& other) noexcept
       regular_(other.regular_),
       console_(other.console_),
       sizeAtOpen_(other.sizeAtOpen_),
+      position_(other.position_),
       cancel_(other.cancel_) {}
 
 FileReader& FileReader::operator=(FileReader&& other) noexcept {
@@ -22,6 +23,7 @@ FileReader& FileReader::operator=(FileReader&& other) noexcept {
         regular_ = other.regular_;
         console_ = other.console_;
         sizeAtOpen_ = other.sizeAtOpen_;
+        position_ = other.position_;
         cancel_ = other.cancel_;
     }
     return *this;

@@ -56,6 +56,9 @@ private:
     bool regular_ = false;
     bool console_ = false;  // a Windows console: read with ReadFile, no pipe peeking
     std::uint64_t sizeAtOpen_ = 0;
+    // Where the next sequential read of a regular file starts, on Windows: positioned reads there move
+    // the system's file pointer, so the reader keeps its own.
+    std::uint64_t position_ = 0;
     const CancelToken* cancel_ = nullptr;
 };
 

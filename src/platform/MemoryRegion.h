@@ -7,7 +7,7 @@ namespace kelvane {
 // Large blocks of memory taken straight from the operating system, for the model's arena.
 class MemoryRegion {
 public:
-    // Granularity and alignment of a region: the size of a huge page.
+    // Granularity of region sizes, the size of a huge page; POSIX regions are also aligned to it.
     static constexpr std::size_t kAlignment = std::size_t{2} << 20;
 
     // size bytes (a multiple of kAlignment), readable and writable, zero-filled, with a hint that huge

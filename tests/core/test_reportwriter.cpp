@@ -39,6 +39,9 @@ protected:
     void TearDown() override {
         std::error_code ec;
         fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ec);
+        // Windows deletes no read-only file: every file is made writable first.
+        for (const auto& entry : fs::directory_iterator(dir_, ec))
+            fs::permissions(entry.path(), fs::perms::owner_write, fs::perm_options::add, ec);
         fs::remove_all(dir_, ec);
     }
 

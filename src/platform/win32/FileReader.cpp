@@ -1,5 +1,6 @@
 // The file reader on Windows: CreateFileW, GetFileSizeEx, ReadFile with OVERLAPPED offsets for
-// positioned reads, and PeekNamedPipe to wait for a pipe's input in slices.
+// regular files (sequential reads too, from a position the reader keeps), and PeekNamedPipe to wait for
+// a pipe's input in slices.
 #include "platform/FileReader.h"
 
 #include <windows.h>
@@ -67,6 +68,11 @@ bool FileReader::Open(const std::string& path, const CancelToken* cancel) {
     console_ = console;
     LARGE_INTEGER size{};
     sizeAtOpen_ = regular_ && ::GetFileSizeEx(h, &size) ? static_cast<std::uint64_t>(size.QuadPart) : 0;
+    // Standard input may come in part read; a file opened here starts at 0.
+    LARGE_INTEGER at{};
+    position_ = regular_ && ::SetFilePointerEx(h, LARGE_INTEGER{}, &at, FILE_CURRENT)
+                    ? static_cast<std::uint64_t>(at.QuadPart)
+                    : 0;
     return true;
 }
 
@@ -77,6 +83,11 @@ std::uint64_t FileReader::CurrentSize() const {
 }
 
 std::size_t FileReader::Read(char* data, std::size_t size) {
+    if (regular_) {
+        const std::size_t got = ReadAt(position_, data, size);
+        position_ += got;
+        return got;
+    }
     LoadCancelled::ThrowIfCancelled(cancel_);
     const HANDLE h = AsHandle(handle_);
     if (!regular_ && !console_ && !WaitPipe(h, cancel_)) throw LoadCancelled();
@@ -109,6 +120,7 @@ void FileReader::Close() {
     regular_ = false;
     console_ = false;
     sizeAtOpen_ = 0;
+    position_ = 0;
 }
 
 }  // namespace kelvane
