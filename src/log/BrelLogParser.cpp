@@ -128,16 +128,16 @@ void TBrelLogParser::ParseFile(const std::string& fileName, TAlSiteList& sites) 
             return;
         }
         LineReader reader(file, 0, size);
-        ParseLines(reader, &sites, size);
+        ParseLines(reader, sites, size);
     } else {
         LineReader reader(file);
-        ParseLines(reader, &sites, 0);
+        ParseLines(reader, sites, 0);
     }
 }
 
 void TBrelLogParser::ParseText(std::string_view text, TAlSiteList& sites) {
     LineReader reader(text);
-    ParseLines(reader, &sites, text.size());
+    ParseLines(reader, sites, text.size());
 }
 
 void TBrelLogParser::SetParallelism(int threads, std::uint64_t minBytes, std::uint64_t chunkBytes) {
@@ -146,26 +146,32 @@ void TBrelLogParser::SetParallelism(int threads, std::uint64_t minBytes, std::ui
     chunkBytes_ = chunkBytes > 0 ? chunkBytes : kChunkBytes;
 }
 
-void TBrelLogParser::ParseLines(LineReader& reader, TAlSiteList* sites, std::uint64_t total, bool summarize) {
+void TBrelLogParser::ParseLines(LineReader& reader, TAlSiteList& sites, std::uint64_t total) {
+    ParseLines(reader, &sites, total, true, LineRun{});
+}
+
+TBrelLogParser::RunEnd TBrelLogParser::ParseLines(LineReader& reader, TAlSiteList* sites, std::uint64_t total,
+                                                  bool summarize, const LineRun& run) {
     LoadCancelled::ThrowIfCancelled(cancel_);
     Begin(sites);
+    RunEnd end = RunEnd::Done;
     std::string_view line;
     std::uint64_t nextReport = 0;
     try {
         while (reader.Next(line)) {
-            lineNo_ = lineBase_ + reader.LineNo();
-            if (stopBeforeLine_ > 0 && lineNo_ >= stopBeforeLine_) break;
+            lineNo_ = run.lineBase + reader.LineNo();
+            if (run.stopBeforeLine > 0 && lineNo_ >= run.stopBeforeLine) break;
             try {
                 ParseLine(line);
             } catch (const Exception& e) {
-                if (collect_) {
-                    if (errors_.size() >= kMaxCollectedErrors) {
-                        tooManyErrors_ = true;
+                if (run.collected) {
+                    if (run.collected->size() >= kMaxCollectedErrors) {
+                        end = RunEnd::TooManyErrors;
                         break;
                     }
-                    errors_.push_back(LineError{lineNo_, e.Message(), std::string(line)});
+                    run.collected->push_back(LineError{lineNo_, e.Message(), std::string(line)});
                 } else if (!ReportError(e.Message(), line)) {
-                    cancelled_ = true;
+                    end = RunEnd::PromptCancel;
                     break;
                 } else {
                     LoadCancelled::ThrowIfCancelled(cancel_);  // raised while the prompt was up
@@ -199,6 +205,7 @@ void TBrelLogParser::ParseLines(LineReader& reader, TAlSiteList* sites, std::uin
         if (summarize) sites->UpdateSummaries();
     }
     reading_ = false;
+    return end;
 }
 
 void TBrelLogParser::Begin(TAlSiteList* sites) {

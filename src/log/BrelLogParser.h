@@ -82,9 +82,26 @@ private:
         std::string text;
     };
 
+    // How ParseLines treats the lines of one reader: their numbering, where it stops, and where faulty
+    // lines go (the parallel loader reads parts with collected errors and replays them in order).
+    struct LineRun {
+        std::int32_t lineBase = 0;                    // physical lines before the reader's first
+        std::int32_t stopBeforeLine = 0;              // when positive, reading stops before this line
+        std::vector<LineError>* collected = nullptr;  // faulty lines go here instead of to the prompt
+    };
+    // How a run of ParseLines ended.
+    enum class RunEnd {
+        Done,           // the input ended, or the stop line came
+        PromptCancel,   // the user stopped the reading at a prompt
+        TooManyErrors,  // collecting gave up: the lines must be read again with prompts
+    };
+
     // Reads every line of the reader into sites, then runs UpdateSummaries unless told not to. With
     // no list the records stay in part_ for the caller.
-    void ParseLines(LineReader& reader, TAlSiteList* sites, std::uint64_t totalBytes, bool summarize = true);
+    RunEnd ParseLines(LineReader& reader, TAlSiteList* sites, std::uint64_t totalBytes, bool summarize,
+                      const LineRun& run);
+    // As above for a whole input of its own, faulty lines put to the prompt.
+    void ParseLines(LineReader& reader, TAlSiteList& sites, std::uint64_t totalBytes);
     // Sets up a reading into sites, or into part_ alone.
     void Begin(TAlSiteList* sites);
     // Takes a site header apart; throws its format error.
@@ -105,12 +122,6 @@ private:
     TAlSiteList* sites_ = nullptr;  // where part_ goes, when reading into a list
     ParsedPart part_;               // what the lines read so far recorded
     std::int32_t lineNo_ = 0;
-    bool collect_ = false;  // faulty lines are collected in errors_ instead of prompted
-    std::vector<LineError> errors_;
-    bool cancelled_ = false;           // the user stopped the reading at a prompt
-    bool tooManyErrors_ = false;       // collecting gave up: the part must be read again with prompts
-    std::int32_t lineBase_ = 0;        // physical lines before the text being read
-    std::int32_t stopBeforeLine_ = 0;  // when positive, reading stops before this line
     int threads_ = 0;
     std::uint64_t parallelMinBytes_ = kParallelMinBytes;
     std::uint64_t chunkBytes_ = kChunkBytes;

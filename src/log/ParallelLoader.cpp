@@ -185,11 +185,15 @@ void ParallelLoader::ReadPart(Part& part) {
             spare_.pop_back();
         }
     }
-    reader.collect_ = true;
     reader.SetProgress([&part](std::uint64_t done, std::uint64_t) { part.bytesRead = done; });
+    std::vector<TBrelLogParser::LineError> errors;
+    TBrelLogParser::LineRun run;
+    run.collected = &errors;
+    bool tooManyErrors = false;
     try {
         LineReader lines(*file_, part.begin, part.end - part.begin);
-        reader.ParseLines(lines, nullptr, 0, false);
+        tooManyErrors =
+            reader.ParseLines(lines, nullptr, 0, false, run) == TBrelLogParser::RunEnd::TooManyErrors;
         part.lines = lines.LineNo();
         part.endedEarly = lines.EndedEarly();
     } catch (...) {
@@ -198,8 +202,8 @@ void ParallelLoader::ReadPart(Part& part) {
     reader.part_.Group();
     std::lock_guard lock(mutex_);
     part.records = std::move(reader.part_);
-    part.errors = std::move(reader.errors_);
-    part.tooManyErrors = reader.tooManyErrors_;
+    part.errors = std::move(errors);
+    part.tooManyErrors = tooManyErrors;
     part.bytesRead = part.end - part.begin;
     part.done = true;
     changed_.notify_all();
@@ -241,10 +245,11 @@ bool ParallelLoader::ReadAgainWithPrompts(Part& part, TAlSiteList& sites) {
     part.records.Clear();
     part.errors.clear();
     TBrelLogParser live(parser_.locale_, parser_.prompt_);
-    live.lineBase_ = lineBase_;
+    TBrelLogParser::LineRun run;
+    run.lineBase = lineBase_;
     LineReader reader(*file_, part.begin, part.end - part.begin);
-    live.ParseLines(reader, &sites, 0, false);
-    if (live.cancelled_ || reader.EndedEarly()) return false;
+    const TBrelLogParser::RunEnd end = live.ParseLines(reader, &sites, 0, false, run);
+    if (end == TBrelLogParser::RunEnd::PromptCancel || reader.EndedEarly()) return false;
     lineBase_ += reader.LineNo();
     return true;
 }
@@ -254,11 +259,14 @@ bool ParallelLoader::ReplayPrompts(Part& part, TAlSiteList& sites) {
         LoadCancelled::ThrowIfCancelled(parser_.cancel_);
         parser_.lineNo_ = lineBase_ + error.lineNo;
         if (parser_.ReportError(error.message, error.text)) continue;
+        // The part again up to the cancelled line, its faulty lines set aside unasked.
         TBrelLogParser prefix(parser_.locale_);
-        prefix.collect_ = true;
-        prefix.stopBeforeLine_ = error.lineNo + 1;  // the faulty line keeps what it recorded
+        std::vector<TBrelLogParser::LineError> unasked;
+        TBrelLogParser::LineRun run;
+        run.stopBeforeLine = error.lineNo + 1;  // the faulty line keeps what it recorded
+        run.collected = &unasked;
         LineReader reader(*file_, part.begin, part.end - part.begin);
-        prefix.ParseLines(reader, &sites, 0, false);
+        prefix.ParseLines(reader, &sites, 0, false, run);
         return false;
     }
     return true;

@@ -30,6 +30,17 @@ void OnWindowThread(Call&& call) {
     QMetaObject::invokeMethod(qApp, std::forward<Call>(call), Qt::BlockingQueuedConnection);
 }
 
+// The parser's "Error opening file" names the path as the user chose it.
+std::exception_ptr WithPath(std::exception_ptr failure, const QString& path) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const FileOpenError&) {
+        return std::make_exception_ptr(FileOpenError("Error opening file: " + path.toStdString()));
+    } catch (...) {
+        return failure;
+    }
+}
+
 }  // namespace
 
 // One load, shared by the window's thread and the worker. A cancelled load is left to the worker: the
@@ -71,7 +82,7 @@ bool LogLoader::Cancel() {
     return true;
 }
 
-LoadResult LogLoader::Run(const QString& path, TAlSiteList* mergeInto, FilterStep filter) {
+LoadResult LogLoader::Run(const QString& path, TAlSiteList* mergeInto, FilterStep filter, Present present) {
     if (job_) throw Exception("A log is being read already");
     const QFileInfo before(path);
     auto job = std::make_shared<Job>();
@@ -102,29 +113,27 @@ LoadResult LogLoader::Run(const QString& path, TAlSiteList* mergeInto, FilterSte
     std::thread([job] { Work(job); }).detach();
     if (!job->finished && !job->token.IsCancelled()) loop.exec();
     loop_ = nullptr;
-    progress_ = nullptr;
-    job_.reset();
-    job->loader = nullptr;
-    emit loadingChanged(false);
 
     LoadResult result;
     {
         std::lock_guard lock(job->mutex);
         result.cancelled = job->cancelled;
+        job->committing = true;  // from here on the window shows the result: too late to cancel
     }
-    if (result.cancelled) return result;
-    result = std::move(job->result);
-    if (result.failure) {
-        try {
-            std::rethrow_exception(result.failure);
-        } catch (const FileOpenError&) {
-            result.failure =
-                std::make_exception_ptr(FileOpenError("Error opening file: " + path.toStdString()));
-        } catch (...) {
-        }
+    if (!result.cancelled) {
+        result = std::move(job->result);
+        if (result.failure) result.failure = WithPath(result.failure, path);
+        const QFileInfo after(path);
+        if (before.isFile() && after.size() < before.size()) result.shrank = true;
+        // The box stays up, and painted, while the window takes in the rows.
+        ShowTakingIn(false);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        present(result);
     }
-    const QFileInfo after(path);
-    if (before.isFile() && after.size() < before.size()) result.shrank = true;
+    progress_ = nullptr;
+    job_.reset();
+    job->loader = nullptr;
+    emit loadingChanged(false);
     return result;
 }
 

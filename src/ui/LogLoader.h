@@ -37,14 +37,17 @@ class LogLoader : public QObject {
 public:
     // Applies the filter to a list once it is read; complete is false after a failure part way.
     using FilterStep = std::function<void(TAlSiteList& sites, bool complete)>;
+    // Shows a load's result in the window, while the progress box is still up.
+    using Present = std::function<void(LoadResult& result)>;
 
     // Prompts and the progress box belong to window, which outlives the loader.
     LogLoader(const Locale& locale, QWidget& window);
     ~LogLoader() override;
 
-    // Reads path; merges it into mergeInto when given, else makes a replacement list. Returns when the
-    // load is finished or cancelled, processing events meanwhile; throws "Error opening file: ...".
-    LoadResult Run(const QString& path, TAlSiteList* mergeInto, FilterStep filter);
+    // Reads path; merges it into mergeInto when given, else makes a replacement list, then hands the
+    // result to present unless cancelled. Returns when the load is over, processing events meanwhile;
+    // a failure ("Error opening file: ..." and others) is in the result.
+    LoadResult Run(const QString& path, TAlSiteList* mergeInto, FilterStep filter, Present present);
     // True while a load runs.
     bool IsLoading() const { return job_ != nullptr; }
     // Stops the running load unless it is already changing the shown list; true when it was stopped.

@@ -324,20 +324,23 @@ bool TForm1::LoadLog(const QString& path, bool merge) {
     const DateFilter stored = filterBar_->Stored();
     const DateFilter shown = filterBar_->Shown();
     // A load that fails part way applies the controls' filter to what it kept, as Refresh does.
-    LoadResult result = loader_->Run(path, mergeInto, [stored, shown](TAlSiteList& sites, bool complete) {
+    const auto filter = [stored, shown](TAlSiteList& sites, bool complete) {
         FilterBar::Apply(sites, complete ? stored : shown);
-    });
+    };
+    const auto present = [this, stored](LoadResult& result) {
+        if (result.replacement) {
+            // Nothing may keep pointing into the list about to go.
+            ForgetSelection();
+            siteList_ = std::move(result.replacement);
+        }
+        if (!result.failure) filterBar_->Show(stored);
+        if (result.rebuilt) {
+            treeModel_->SetRows(std::move(result.rows));
+            siteTree_->header()->resizeSections(QHeaderView::ResizeToContents);
+        }
+    };
+    const LoadResult result = loader_->Run(path, mergeInto, filter, present);
     if (result.cancelled) return false;
-    if (result.replacement) {
-        // Nothing may keep pointing into the list about to go.
-        ForgetSelection();
-        siteList_ = std::move(result.replacement);
-    }
-    if (!result.failure) filterBar_->Show(stored);
-    if (result.rebuilt) {
-        treeModel_->SetRows(std::move(result.rows));
-        siteTree_->header()->resizeSections(QHeaderView::ResizeToContents);
-    }
     if (result.failure) std::rethrow_exception(result.failure);
     const QString name = QFileInfo(path).fileName();
     if (empty) {

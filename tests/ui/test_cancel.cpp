@@ -87,6 +87,7 @@ private slots:
     void cancelLeavesWindowAsBefore();
     void noCommandStartsDuringLoad();
     void fifoWithoutWriterCancels();
+    void closingDuringLoadCancelsIt();
 
     // The status bar
     void statusAfterLoad_data();
@@ -241,6 +242,27 @@ void CancelTest::fifoWithoutWriterCancels() {
 #else
     QSKIP("FIFOs are a POSIX feature");
 #endif
+}
+
+void CancelTest::closingDuringLoadCancelsIt() {
+    TempSettings settings;
+    settings.StoreFilter(kNov1, kNov30, 0);
+    TForm1 form(settings.store);
+    QVERIFY(ShowAndWait(form));
+    form.LoadLog(Fixture("ui_open_a.log"), false);
+    const QStringList before = Snapshot(form);
+
+    auto* loader = Find<LogLoader>(form, "LogLoader");
+    bool closed = true;
+    connect(loader, &LogLoader::progressed, this, [&] {
+        if (closed) closed = form.close();
+    });
+    QVERIFY(!form.LoadLog(largeLog_, false));
+    // The window stays, as it was, and closes once nothing is being read.
+    QVERIFY(!closed);
+    QVERIFY(form.isVisible());
+    QCOMPARE(Snapshot(form), before);
+    QVERIFY(form.close());
 }
 
 // ---------------------------------------------------------------------------------------------

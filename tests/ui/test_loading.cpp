@@ -31,6 +31,7 @@ private slots:
     void fileCommands();
     void parserPromptAnswer_data();
     void parserPromptAnswer();
+    void promptsComeInLineOrder();
     void startupFileLoadedOnFirstActivationOnly();
     void missingStartupFileIgnored();
 };
@@ -153,6 +154,37 @@ void LoadingTest::parserPromptAnswer() {
     // The alarm before the unknown one on the faulty line was kept.
     QCOMPARE(RowTexts(SiteRow(form, QStringLiteral("Alpha"))),
              (QStringList{"Alpha", "2006-11-10", "SE", "1", "1.00"}));
+}
+
+void LoadingTest::promptsComeInLineOrder() {
+    TempSettings settings;
+    settings.StoreFilter(kNov1, kNov30, 0);
+    const QString log = settings.File("three_faults.log");
+    {
+        QFile file(log);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(
+            "*** [0001] 10/11/2006 09:00:00 Site: D:\\Logs\\Alpha\\\nUnit 1 alarms: \"BOGUS1\"\n"
+            "*** [0002] 11/11/2006 09:00:00 Site: D:\\Logs\\Bravo\\\nUnit 1 alarms: \"BOGUS2\"\n"
+            "*** [0003] 12/11/2006 09:00:00 Site: D:\\Logs\\Charlie\\\nUnit 1 alarms: \"BOGUS3\"\n"
+            "*** [0004] 13/11/2006 09:00:00 Site: D:\\Logs\\Delta\\\nOnline: 10\n");
+    }
+    TForm1 form(settings.store);
+    ModalAnswerer answerer;
+    int asked = 0;
+    answerer.On(QStringLiteral("ParserPrompt"), [&asked](QDialog* dialog) {
+        Press(++asked < 3 ? QMessageBox::Ok : QMessageBox::Cancel)(dialog);
+    });
+    // The prompt's Cancel stops the reading and keeps what was read: the load itself is not cancelled.
+    QVERIFY(form.LoadLog(log, false));
+
+    QStringList texts;
+    for (const SeenBox& box : answerer.boxes) texts << box.text;
+    QCOMPARE(texts,
+             (QStringList{R"(Line 2: "Unit 1 alarms: "BOGUS1"")", R"(Line 4: "Unit 1 alarms: "BOGUS2"")",
+                          R"(Line 6: "Unit 1 alarms: "BOGUS3"")"}));
+    QCOMPARE(Sorted(SiteNames(form)), (QStringList{"Alpha", "Bravo", "Charlie"}));
+    QVERIFY(answerer.unexpected.isEmpty());
 }
 
 void LoadingTest::startupFileLoadedOnFirstActivationOnly() {
