@@ -12,6 +12,7 @@
 // --no-expanded-click-above skips the expanded heading click for larger trees (for a tree whose
 // sort freezes the window).
 
+#include <QAction>
 #include <QApplication>
 #include <QDate>
 #include <QItemSelectionModel>
@@ -160,7 +161,7 @@ void BenchSites(const QTemporaryDir& dir, int sites, int runs, int expandedClick
                        QDate(2006, 11, 30));
     window.form.LoadLog(log, false);
     QCoreApplication::processEvents();
-    QTreeView& tree = *window.form.Tree();
+    QTreeView& tree = *window.form.findChild<QTreeView*>(QStringLiteral("tl"));
     int unitRows = 0;
     for (int row = 0; row < tree.model()->rowCount(); ++row)
         unitRows += tree.model()->rowCount(tree.model()->index(row, 0));
@@ -170,7 +171,7 @@ void BenchSites(const QTemporaryDir& dir, int sites, int runs, int expandedClick
         order = order == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
         tree.sortByColumn(TreeRow::Conns, order);
     };
-    const auto refresh = [&] { window.form.dxRefreshClick(); };
+    const auto refresh = [&] { window.form.findChild<QAction*>(QStringLiteral("dxRefresh"))->trigger(); };
     std::printf("sites %d\nunit_rows %d\n", tree.model()->rowCount(), unitRows);
     std::printf("click_collapsed_ms_%d %.2f\n", sites,
                 BestOf(
@@ -198,7 +199,7 @@ void BenchDense(const QTemporaryDir& dir, int attempts, int runs) {
     BenchWindow window(dir.filePath(QStringLiteral("dense.ini")), QDate(2004, 1, 1), last);
     window.form.LoadLog(log, false);
     QCoreApplication::processEvents();
-    QTreeView& tree = *window.form.Tree();
+    QTreeView& tree = *window.form.findChild<QTreeView*>(QStringLiteral("tl"));
     QModelIndex dense;
     QModelIndex quiet;
     for (int row = 0; row < tree.model()->rowCount(); ++row) {
@@ -212,7 +213,9 @@ void BenchDense(const QTemporaryDir& dir, int attempts, int runs) {
     };
     const double ms = BestOf(
         runs, [&] { focus(quiet); }, [&] { focus(dense); });
-    if (!window.form.Chart()->PlottedSite() || window.form.Chart()->PlottedSite()->Name != "Dense")
+    if (!window.form.findChild<kelvane::ConnectionChart*>(QStringLiteral("Chart1"))->PlottedSite() ||
+        window.form.findChild<kelvane::ConnectionChart*>(QStringLiteral("Chart1"))->PlottedSite()->Name !=
+            "Dense")
         Fail("the focus change did not reach the chart");
     std::printf("dense_attempts %d\nfocus_dense_ms %.2f\n", attempts, ms);
     std::fflush(stdout);

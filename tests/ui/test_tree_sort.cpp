@@ -3,6 +3,7 @@
 // site expanded and keep the focused row. The expected orders were recorded from the tree as it sorted
 // before its sort keys moved into the core, so any change of order shows up here.
 
+#include <QAction>
 #include <QApplication>
 #include <QDate>
 #include <QHeaderView>
@@ -118,14 +119,14 @@ void TreeSortTest::headingClicksKeepOrderExpansionAndFocus() {
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     form.LoadLog(Fixture("tree_sort.log"), false);
-    QTreeView& tree = *form.Tree();
+    QTreeView& tree = *form.findChild<QTreeView*>(QStringLiteral("tl"));
     QCOMPARE(tree.model()->rowCount(), 7);
     const bool print = qEnvironmentVariableIsSet("KELVANE_PRINT_ORDERS");
 
     for (const SortStep& step : kSteps) {
         const QString label = QStringLiteral("column %1 %2").arg(step.column).arg(int(step.order));
         if (step.column < 0) {
-            form.dxRefreshClick();
+            form.findChild<QAction*>(QStringLiteral("dxRefresh"))->trigger();
             tree.expandAll();
         } else {
             tree.expandAll();
