@@ -73,18 +73,16 @@ TForm1::TForm1(QSettings& settings, QString startupFile, QWidget* parent)
 
     // Tree above, chart below, split by the user.
     model_ = new SiteTreeModel(this);
-    proxy_ = new SiteSortProxy(this);
-    proxy_->setSourceModel(model_);
     tl_ = new QTreeView;
     tl_->setObjectName(QStringLiteral("tl"));
     tl_->setAccessibleName(QStringLiteral("Sites"));
-    tl_->setModel(proxy_);
+    tl_->setModel(model_);
     tl_->setSelectionBehavior(QAbstractItemView::SelectRows);
     tl_->setSelectionMode(QAbstractItemView::SingleSelection);
     tl_->setUniformRowHeights(true);
     tl_->setAllColumnsShowFocus(true);
     tl_->setSortingEnabled(true);
-    tl_->sortByColumn(SiteTreeModel::Alarms, Qt::DescendingOrder);
+    tl_->sortByColumn(TreeRow::Alarms, Qt::DescendingOrder);
     tl_->header()->setSectionsMovable(true);
     tl_->header()->setStretchLastSection(false);
 
@@ -519,10 +517,10 @@ void TForm1::dxRefreshClick() {
 }
 
 void TForm1::dxExpandAllClick() {
-    const int total = proxy_->rowCount();
+    const int total = model_->rowCount();
     int expanded = 0;
     for (int i = 0; i < total; ++i) {
-        if (tl_->isExpanded(proxy_->index(i, 0))) ++expanded;
+        if (tl_->isExpanded(model_->index(i, 0))) ++expanded;
     }
     if (expanded > total / 2) {
         tl_->collapseAll();

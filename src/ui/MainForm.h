@@ -23,7 +23,6 @@ class QTreeView;
 namespace kelvane {
 
 class ConnectionChart;
-class SiteSortProxy;
 class SiteTreeModel;
 class TFExport;
 class TFExport2;
@@ -104,7 +103,6 @@ private:
 
     QTreeView* tl_ = nullptr;
     SiteTreeModel* model_ = nullptr;
-    SiteSortProxy* proxy_ = nullptr;
     ConnectionChart* chart_ = nullptr;
     TFExport2* fexport2_ = nullptr;
     TFExport* fexport_ = nullptr;

@@ -2,46 +2,42 @@
 
 #include <QColor>
 #include <QFont>
+#include <algorithm>
 
 #include "UiText.h"
 
 namespace kelvane {
 
-namespace {
-
-// Alarms cells sort by kind first: no codes, trips only ("AL??"), then code lists.
-int AlarmRank(const std::string& text) {
-    if (text == "none") return 0;
-    if (text == "AL??") return 1;
-    return 2;
-}
-
-}  // namespace
-
 SiteTreeModel::SiteTreeModel(QObject* parent) : QAbstractItemModel(parent) {}
 
 void SiteTreeModel::SetRows(std::vector<TreeRow> rows) {
     beginResetModel();
+    rows_ = std::move(rows);
     sites_.clear();
-    for (TreeRow& row : rows) {
-        if (row.level == 0 || sites_.empty()) {
-            sites_.push_back(SiteNode{std::move(row), {}});
+    unitRows_.clear();
+    unitRows_.reserve(rows_.size());
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        const int row = static_cast<int>(i);
+        if (rows_[i].level == 0 || sites_.empty()) {
+            sites_.push_back(SiteNode{row, static_cast<int>(unitRows_.size()), 0});
         } else {
-            sites_.back().units.push_back(std::move(row));
+            unitRows_.push_back(row);
+            ++sites_.back().unitCount;
         }
     }
+    SortRows();
     endResetModel();
 }
 
 QModelIndex SiteTreeModel::index(int row, int column, const QModelIndex& parent) const {
-    if (row < 0 || column < 0 || column >= ColumnCount) return {};
+    if (row < 0 || column < 0 || column >= TreeRow::ColumnCount) return {};
     if (!parent.isValid()) {
         if (row >= static_cast<int>(sites_.size())) return {};
         return createIndex(row, column, quintptr(0));
     }
     if (parent.internalId() != 0) return {};  // unit rows have no children
-    const auto& site = sites_[static_cast<std::size_t>(parent.row())];
-    if (row >= static_cast<int>(site.units.size())) return {};
+    const SiteNode& site = sites_[static_cast<std::size_t>(parent.row())];
+    if (row >= site.unitCount) return {};
     return createIndex(row, column, quintptr(parent.row()) + 1);
 }
 
@@ -53,28 +49,31 @@ QModelIndex SiteTreeModel::parent(const QModelIndex& child) const {
 int SiteTreeModel::rowCount(const QModelIndex& parent) const {
     if (!parent.isValid()) return static_cast<int>(sites_.size());
     if (parent.internalId() != 0 || parent.column() != 0) return 0;
-    return static_cast<int>(sites_[static_cast<std::size_t>(parent.row())].units.size());
+    return sites_[static_cast<std::size_t>(parent.row())].unitCount;
 }
 
-int SiteTreeModel::columnCount(const QModelIndex&) const { return ColumnCount; }
+int SiteTreeModel::columnCount(const QModelIndex&) const { return TreeRow::ColumnCount; }
 
 const TreeRow* SiteTreeModel::RowAt(const QModelIndex& index) const {
     if (!index.isValid()) return nullptr;
-    if (index.internalId() == 0) return &sites_[static_cast<std::size_t>(index.row())].row;
-    return &sites_[static_cast<std::size_t>(index.internalId() - 1)]
-                .units[static_cast<std::size_t>(index.row())];
+    if (index.internalId() == 0) {
+        return &rows_[static_cast<std::size_t>(sites_[static_cast<std::size_t>(index.row())].row)];
+    }
+    const SiteNode& site = sites_[static_cast<std::size_t>(index.internalId() - 1)];
+    return &rows_[static_cast<std::size_t>(
+        unitRows_[static_cast<std::size_t>(site.firstUnit + index.row())])];
 }
 
 QVariant SiteTreeModel::data(const QModelIndex& index, int role) const {
     const TreeRow* row = RowAt(index);
     if (!row) return {};
-    const std::string& text = row->texts[static_cast<std::size_t>(index.column())];
+    const auto column = static_cast<std::size_t>(index.column());
     switch (role) {
         case Qt::DisplayRole:
         case Qt::ToolTipRole:
-            return ShowText(text);
+            return ShowText(row->texts[column]);
         case Qt::TextAlignmentRole:
-            if (index.column() == Conns || index.column() == Mins)
+            if (index.column() == TreeRow::Conns || index.column() == TreeRow::Mins)
                 return int(Qt::AlignRight | Qt::AlignVCenter);
             return int(Qt::AlignLeft | Qt::AlignVCenter);
         case Qt::ForegroundRole:
@@ -91,22 +90,8 @@ QVariant SiteTreeModel::data(const QModelIndex& index, int role) const {
             }
             return {};
         case SortRole:
-            switch (index.column()) {
-                case Conns:
-                case Mins: {
-                    // Numbers sort as numbers, whatever the decimal separator; unit rows have none.
-                    if (text.empty()) return -1.0;
-                    QByteArray number = QByteArray::fromStdString(text);
-                    for (char& c : number) {
-                        if (c < '0' || c > '9') c = '.';
-                    }
-                    return number.toDouble();
-                }
-                case Alarms:
-                    return QString::number(AlarmRank(text)) + ShowText(text);
-                default:
-                    return ShowText(text).toCaseFolded();
-            }
+            // The key CompareTreeRows orders by: the column's sort number, then its text.
+            return QVariantList{qlonglong(row->sortNumbers[column]), ShowText(row->texts[column])};
         case SiteRole:
             return QVariant::fromValue(static_cast<void*>(row->site));
         case UnitRole:
@@ -121,26 +106,77 @@ QVariant SiteTreeModel::data(const QModelIndex& index, int role) const {
 QVariant SiteTreeModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal) return {};
     if (role == Qt::DisplayRole) {
-        static const char* const captions[ColumnCount] = {"Site/Unit", "Date/Time", "Alarms", "Conns",
-                                                          "Mins"};
-        if (section >= 0 && section < ColumnCount) return QString::fromLatin1(captions[section]);
+        static const char* const captions[TreeRow::ColumnCount] = {"Site/Unit", "Date/Time", "Alarms",
+                                                                   "Conns", "Mins"};
+        if (section >= 0 && section < TreeRow::ColumnCount) return QString::fromLatin1(captions[section]);
     }
-    if (role == Qt::TextAlignmentRole && (section == Conns || section == Mins)) {
+    if (role == Qt::TextAlignmentRole && (section == TreeRow::Conns || section == TreeRow::Mins)) {
         return int(Qt::AlignRight | Qt::AlignVCenter);
     }
     return {};
 }
 
-SiteSortProxy::SiteSortProxy(QObject* parent) : QSortFilterProxyModel(parent) {
-    setSortRole(SiteTreeModel::SortRole);
+void SiteTreeModel::SortRows() {
+    if (sortColumn_ < 0) return;
+    const auto column = static_cast<TreeRow::Column>(sortColumn_);
+    const bool descending = sortOrder_ == Qt::DescendingOrder;
+    const auto before = [this, column, descending](int a, int b) {
+        const int order =
+            CompareTreeRows(rows_[static_cast<std::size_t>(a)], rows_[static_cast<std::size_t>(b)], column);
+        return descending ? order > 0 : order < 0;
+    };
+    // Stable, as a heading click keeps the previous order among equal keys.
+    std::stable_sort(sites_.begin(), sites_.end(),
+                     [&before](const SiteNode& a, const SiteNode& b) { return before(a.row, b.row); });
+    for (const SiteNode& site : sites_) {
+        const auto first = unitRows_.begin() + site.firstUnit;
+        std::stable_sort(first, first + site.unitCount, before);
+    }
 }
 
-bool SiteSortProxy::lessThan(const QModelIndex& left, const QModelIndex& right) const {
-    const QVariant a = left.data(SiteTreeModel::SortRole);
-    const QVariant b = right.data(SiteTreeModel::SortRole);
-    if (a.typeId() == QMetaType::Double && b.typeId() == QMetaType::Double)
-        return a.toDouble() < b.toDouble();
-    return a.toString() < b.toString();
+void SiteTreeModel::sort(int column, Qt::SortOrder order) {
+    if (column >= TreeRow::ColumnCount) return;
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    // Each persistent index by what it shows: the rows_ index of its site and of its unit (or -1).
+    const QModelIndexList from = persistentIndexList();
+    std::vector<std::pair<int, int>> shown;
+    shown.reserve(static_cast<std::size_t>(from.size()));
+    for (const QModelIndex& index : from) {
+        if (index.internalId() == 0) {
+            shown.emplace_back(sites_[static_cast<std::size_t>(index.row())].row, -1);
+        } else {
+            const SiteNode& site = sites_[static_cast<std::size_t>(index.internalId() - 1)];
+            shown.emplace_back(site.row, unitRows_[static_cast<std::size_t>(site.firstUnit + index.row())]);
+        }
+    }
+
+    sortColumn_ = column;
+    sortOrder_ = order;
+    SortRows();
+
+    if (!from.isEmpty()) {
+        // The new position of every row among its siblings, then every index moved in one call.
+        std::vector<int> position(rows_.size());
+        for (std::size_t i = 0; i < sites_.size(); ++i) {
+            const SiteNode& site = sites_[i];
+            position[static_cast<std::size_t>(site.row)] = static_cast<int>(i);
+            for (int k = 0; k < site.unitCount; ++k) {
+                position[static_cast<std::size_t>(unitRows_[static_cast<std::size_t>(site.firstUnit + k)])] =
+                    k;
+            }
+        }
+        QModelIndexList to;
+        to.reserve(from.size());
+        for (qsizetype i = 0; i < from.size(); ++i) {
+            const auto [siteRow, unitRow] = shown[static_cast<std::size_t>(i)];
+            const int sitePosition = position[static_cast<std::size_t>(siteRow)];
+            to << (unitRow < 0 ? createIndex(sitePosition, from[i].column(), quintptr(0))
+                               : createIndex(position[static_cast<std::size_t>(unitRow)], from[i].column(),
+                                             quintptr(sitePosition) + 1));
+        }
+        changePersistentIndexList(from, to);
+    }
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 }  // namespace kelvane

@@ -1,23 +1,24 @@
 #pragma once
 
 #include <QAbstractItemModel>
-#include <QSortFilterProxyModel>
 #include <vector>
 
 #include "model/SiteTree.h"
 
 namespace kelvane {
 
-// The site tree's rows for the view: sites at the top level, their units below.
+// The site tree's rows for the view: sites at the top level, their units below. The model sorts
+// itself (sort), each site among the sites and each unit among its site's units, so that a heading
+// click moves every persistent index (the view's expanded rows, focus and selection) in one pass.
 class SiteTreeModel : public QAbstractItemModel {
     Q_OBJECT
 public:
-    enum Columns { SiteUnit, DateTime, Alarms, Conns, Mins, ColumnCount };
     enum Roles { SortRole = Qt::UserRole, SiteRole, UnitRole, GreyRole };
 
     explicit SiteTreeModel(QObject* parent = nullptr);
 
-    // Replaces every row by the rows given (the core's tree rows, sites each followed by their units).
+    // Replaces every row by the rows given (the core's tree rows, sites each followed by their units),
+    // sorted by the last sort column and order.
     void SetRows(std::vector<TreeRow> rows);
     // Removes every row.
     void Clear() { SetRows({}); }
@@ -28,26 +29,23 @@ public:
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    // Orders the rows by a column's sort keys (CompareTreeRows); rows with equal keys keep their order.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
 private:
     struct SiteNode {
-        TreeRow row;
-        std::vector<TreeRow> units;
+        int row = 0;        // the site's row in rows_
+        int firstUnit = 0;  // its first unit in unitRows_
+        int unitCount = 0;
     };
     const TreeRow* RowAt(const QModelIndex& index) const;
+    void SortRows();
 
-    std::vector<SiteNode> sites_;
-};
-
-// Sorts the tree by each column's sort key: numbers as numbers, and in the Alarms column code
-// lists above "AL??" above "none".
-class SiteSortProxy : public QSortFilterProxyModel {
-    Q_OBJECT
-public:
-    explicit SiteSortProxy(QObject* parent = nullptr);
-
-protected:
-    bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
+    std::vector<TreeRow> rows_;    // as built: each site followed by its units
+    std::vector<SiteNode> sites_;  // in the order shown
+    std::vector<int> unitRows_;    // rows_ index of each unit, each site's units in the order shown
+    int sortColumn_ = -1;          // -1: the order built
+    Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
 };
 
 }  // namespace kelvane
