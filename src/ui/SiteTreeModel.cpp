@@ -3,10 +3,39 @@
 #include <QColor>
 #include <QFont>
 #include <algorithm>
+#include <bit>
 
 #include "UiText.h"
 
 namespace kelvane {
+
+namespace {
+
+// An index's internal id names its row's kind and place: 2 * row for a site row, 2 * (the site's
+// row) + 1 for a unit row, mixed by an invertible multiply and rotation. Qt hashes a model index as
+// about row * 16 + column + id, with no mixing of its own: plain ids crowd the persistent indexes of
+// an expanded tree into a few runs of a hash table, and moving them all on a sort took quadratic time.
+constexpr quintptr kMix = static_cast<quintptr>(0x9E3779B97F4A7C15ull);  // odd
+constexpr quintptr Inverse(quintptr odd) {
+    quintptr x = odd;  // Newton's iteration doubles the correct low bits each step
+    for (int i = 0; i < 6; ++i) x *= 2 - odd * x;
+    return x;
+}
+constexpr quintptr kUnmix = Inverse(kMix);
+static_assert(kMix * kUnmix == 1);
+constexpr int kTurn = static_cast<int>(sizeof(quintptr) * 4);
+
+quintptr MixId(quintptr slot) { return std::rotr(slot * kMix, kTurn); }
+quintptr SiteId(int row) { return MixId(quintptr(row) * 2); }
+quintptr UnitId(int siteRow) { return MixId(quintptr(siteRow) * 2 + 1); }
+
+// The row of a unit index's site, or -1 for a site index.
+int SiteOfUnit(const QModelIndex& index) {
+    const quintptr slot = std::rotl(index.internalId(), kTurn) * kUnmix;
+    return (slot & 1) ? static_cast<int>(slot >> 1) : -1;
+}
+
+}  // namespace
 
 SiteTreeModel::SiteTreeModel(QObject* parent) : QAbstractItemModel(parent) {}
 
@@ -33,22 +62,23 @@ QModelIndex SiteTreeModel::index(int row, int column, const QModelIndex& parent)
     if (row < 0 || column < 0 || column >= TreeRow::ColumnCount) return {};
     if (!parent.isValid()) {
         if (row >= static_cast<int>(sites_.size())) return {};
-        return createIndex(row, column, quintptr(0));
+        return createIndex(row, column, SiteId(row));
     }
-    if (parent.internalId() != 0) return {};  // unit rows have no children
+    if (SiteOfUnit(parent) >= 0) return {};  // unit rows have no children
     const SiteNode& site = sites_[static_cast<std::size_t>(parent.row())];
     if (row >= site.unitCount) return {};
-    return createIndex(row, column, quintptr(parent.row()) + 1);
+    return createIndex(row, column, UnitId(parent.row()));
 }
 
 QModelIndex SiteTreeModel::parent(const QModelIndex& child) const {
-    if (!child.isValid() || child.internalId() == 0) return {};
-    return createIndex(static_cast<int>(child.internalId() - 1), 0, quintptr(0));
+    const int siteRow = child.isValid() ? SiteOfUnit(child) : -1;
+    if (siteRow < 0) return {};
+    return createIndex(siteRow, 0, SiteId(siteRow));
 }
 
 int SiteTreeModel::rowCount(const QModelIndex& parent) const {
     if (!parent.isValid()) return static_cast<int>(sites_.size());
-    if (parent.internalId() != 0 || parent.column() != 0) return 0;
+    if (SiteOfUnit(parent) >= 0 || parent.column() != 0) return 0;
     return sites_[static_cast<std::size_t>(parent.row())].unitCount;
 }
 
@@ -56,10 +86,10 @@ int SiteTreeModel::columnCount(const QModelIndex&) const { return TreeRow::Colum
 
 const TreeRow* SiteTreeModel::RowAt(const QModelIndex& index) const {
     if (!index.isValid()) return nullptr;
-    if (index.internalId() == 0) {
+    const int siteRow = SiteOfUnit(index);
+    if (siteRow < 0)
         return &rows_[static_cast<std::size_t>(sites_[static_cast<std::size_t>(index.row())].row)];
-    }
-    const SiteNode& site = sites_[static_cast<std::size_t>(index.internalId() - 1)];
+    const SiteNode& site = sites_[static_cast<std::size_t>(siteRow)];
     return &rows_[static_cast<std::size_t>(
         unitRows_[static_cast<std::size_t>(site.firstUnit + index.row())])];
 }
@@ -142,10 +172,11 @@ void SiteTreeModel::sort(int column, Qt::SortOrder order) {
     std::vector<std::pair<int, int>> shown;
     shown.reserve(static_cast<std::size_t>(from.size()));
     for (const QModelIndex& index : from) {
-        if (index.internalId() == 0) {
+        const int siteRow = SiteOfUnit(index);
+        if (siteRow < 0) {
             shown.emplace_back(sites_[static_cast<std::size_t>(index.row())].row, -1);
         } else {
-            const SiteNode& site = sites_[static_cast<std::size_t>(index.internalId() - 1)];
+            const SiteNode& site = sites_[static_cast<std::size_t>(siteRow)];
             shown.emplace_back(site.row, unitRows_[static_cast<std::size_t>(site.firstUnit + index.row())]);
         }
     }
@@ -170,9 +201,9 @@ void SiteTreeModel::sort(int column, Qt::SortOrder order) {
         for (qsizetype i = 0; i < from.size(); ++i) {
             const auto [siteRow, unitRow] = shown[static_cast<std::size_t>(i)];
             const int sitePosition = position[static_cast<std::size_t>(siteRow)];
-            to << (unitRow < 0 ? createIndex(sitePosition, from[i].column(), quintptr(0))
+            to << (unitRow < 0 ? createIndex(sitePosition, from[i].column(), SiteId(sitePosition))
                                : createIndex(position[static_cast<std::size_t>(unitRow)], from[i].column(),
-                                             quintptr(sitePosition) + 1));
+                                             UnitId(sitePosition)));
         }
         changePersistentIndexList(from, to);
     }
