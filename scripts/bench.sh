@@ -10,7 +10,10 @@
 #     the peak resident memory of the latter;
 #   - bench_load: the load (parse and summaries) and a Refresh (filter and tree rows), best of 3;
 #   - bench_window: the window's Refresh and a change of focus to a site with about 35,000 attempts
-#     (chart drawn again), on the offscreen platform, best of 3 runs of best of 5.
+#     (chart drawn again), on the offscreen platform, best of 3 runs of best of 5;
+#   - bench_tree: on logs it writes itself, a heading click with every site expanded (2,000 and
+#     100,000 sites), Refresh of 100,000 sites, and a focus change to a site with 315,000 attempts
+#     in the period (markers included), best of 3 each.
 # --quick uses a 256 MiB log instead of 1 GiB; --core also runs the bench_core micro-benchmarks.
 # The figures are ratios, so they mean something on a busy machine too; timings are noisy there.
 # Exits 0 whatever the figures are (this is a report); non-zero when a step itself fails.
@@ -27,7 +30,7 @@ for arg in "$@"; do
     case "$arg" in
         --quick) size_mb=256 ;;
         --core) run_core=1 ;;
-        -h|--help) sed -n '2,17p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 0 ;;
+        -h|--help) sed -n '2,20p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 0 ;;
         *) echo "bench.sh: unknown argument '$arg' (try --help)" >&2; exit 2 ;;
     esac
 done
@@ -50,7 +53,7 @@ echo "packages ready"
 
 section "Build build-bench/ (Release)"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
-cmake --build "$build" -j2 --target kelvane-genlog kelvane-report bench_load bench_window bench_core
+cmake --build "$build" -j2 --target kelvane-genlog kelvane-report bench_load bench_window bench_tree bench_core
 
 # ---- Logs ----
 
@@ -189,6 +192,18 @@ focus_attempts="$(value focus_attempts <<< "$out")"
 focus_events="$(value focus_alarm_events <<< "$out")"
 echo "focused site: $focus_site with $focus_attempts attempts and $focus_events alarm events"
 
+section "bench_tree (offscreen; best of 3 each)"
+tree_out="$(QT_QPA_PLATFORM=offscreen "$bin/bench_tree" --sites 2000,100000 --dense-attempts 315000 2> "$err_file")" || {
+    cat "$err_file" >&2
+    fail "bench_tree failed"
+}
+echo "$tree_out"
+click2k="$(value click_expanded_ms_2000 <<< "$tree_out")"
+click100k="$(value click_expanded_ms_100000 <<< "$tree_out")"
+refresh100k="$(value refresh_collapsed_ms_100000 <<< "$tree_out")"
+refresh100k_expanded="$(value refresh_expanded_ms_100000 <<< "$tree_out")"
+focus_dense="$(value focus_dense_ms <<< "$tree_out")"
+
 if ((run_core)); then
     section "bench_core"
     "$bin/bench_core" || fail "bench_core failed"
@@ -200,7 +215,9 @@ section "Figures"
 cores="$(nproc)"
 awk -v wc="$wc_s" -v tree="$tree_best" -v rss="$rss_kib" -v bytes="$big_bytes" \
     -v load="$load_best" -v refresh="$refresh_best" -v wr="$win_refresh" -v wf="$win_focus" \
-    -v attempts="$focus_attempts" -v mb="$size_mb" -v cores="$cores" -v sites="$sites" '
+    -v attempts="$focus_attempts" -v mb="$size_mb" -v cores="$cores" -v sites="$sites" \
+    -v c2k="$click2k" -v c100k="$click100k" -v r100k="$refresh100k" -v r100ke="$refresh100k_expanded" \
+    -v fd="$focus_dense" '
 function verdict(ok) { return ok ? "PASS" : "FAIL" }
 function row(name, fig, bound, ok) { printf "%-44s %-16s %-30s %s\n", name, fig, bound, verdict(ok) }
 BEGIN {
@@ -216,4 +233,9 @@ BEGIN {
         sprintf("<= 5%% of load %.2f s = %.3f s", load, 0.05 * load), refresh <= 0.05 * load)
     row("window refresh (bench_window)", sprintf("%.2f ms", wr), "< 50 ms", wr < 50)
     row(sprintf("focus change, %d attempts (bench_window)", attempts), sprintf("%.2f ms", wf), "< 50 ms", wf < 50)
+    row("heading click, 2,000 sites expanded", sprintf("%.2f ms", c2k), "< 500 ms", c2k < 500)
+    row("heading click, 100,000 sites expanded", sprintf("%.2f ms", c100k), "< 2000 ms", c100k < 2000)
+    row("refresh, 100,000 sites (bench_tree)", sprintf("%.2f ms", r100k), "< 500 ms", r100k < 500)
+    row("  the same with every site expanded", sprintf("%.2f ms", r100ke), "< 500 ms", r100ke < 500)
+    row("focus change, 315,000 attempts (bench_tree)", sprintf("%.2f ms", fd), "< 300 ms", fd < 300)
 }'

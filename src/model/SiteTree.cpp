@@ -39,7 +39,12 @@ std::string CodesOr(const StringList& names, const char* none) {
 }  // namespace
 
 std::vector<TreeRow> BuildTreeRows(const TAlSiteList& sites, const Locale& locale) {
+    // Sized once: growing a vector of a million rows moves every row many times over.
+    std::size_t rowCount = static_cast<std::size_t>(sites.Count());
+    for (int i = 0; i < sites.Count(); ++i)
+        rowCount += static_cast<std::size_t>(sites.SiteAt(i)->UnitCount());
     std::vector<TreeRow> rows;
+    rows.reserve(rowCount);
     for (int i = 0; i < sites.Count(); ++i) {
         TAlSite* site = sites.SiteAt(i);
         const std::size_t siteRow = rows.size();

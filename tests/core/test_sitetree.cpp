@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "TestSupport.h"
@@ -222,6 +223,83 @@ TEST(SiteTree, DatesKeepTheirFormatAndMinutesTakeTheLocaleSeparator) {
     const auto rows = Rows(list, locale);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].texts, (Texts{"Alpha", "2006-11-15 (2006-11-17)", "none", "2", "1,50"}));
+}
+
+// Two sites' rows compared by each column's key: numbers as numbers (where their texts would order
+// "10" before "2"), dates by day then by a later attempt, alarm kinds before codes, names folded.
+TEST(SiteTree, SortKeysOrderSiteRows) {
+    struct Site {
+        const char* name;
+        std::vector<std::pair<TDateTime, std::uint32_t>> attempts;  // time, seconds online (0: failed)
+        std::uint32_t alarmBits;                                    // on unit 1 at the first attempt
+        std::uint32_t tripBits;
+    };
+    struct Case {
+        const char* what;
+        TreeRow::Column column;
+        Site a, b;
+        int order;  // CompareTreeRows(a, b): -1, 0 or 1
+    };
+    const TDateTime nov1 = At(2006, 11, 1, 8);
+    const Case cases[] = {
+        {"2 conns before 10",
+         TreeRow::Conns,
+         {"A", {{nov1, 5}, {nov1 + 1, 5}}, 0, 0},
+         {"B",
+          {{nov1, 1},
+           {nov1 + 1, 1},
+           {nov1 + 2, 1},
+           {nov1 + 3, 1},
+           {nov1 + 4, 1},
+           {nov1 + 5, 1},
+           {nov1 + 6, 1},
+           {nov1 + 7, 1},
+           {nov1 + 8, 1},
+           {nov1 + 9, 1}},
+          0,
+          0},
+         -1},
+        {"9.00 mins before 10.00", TreeRow::Mins, {"A", {{nov1, 540}}, 0, 0}, {"B", {{nov1, 600}}, 0, 0}, -1},
+        {"one second apart", TreeRow::Mins, {"A", {{nov1, 61}}, 0, 0}, {"B", {{nov1, 60}}, 0, 0}, 1},
+        {"same day, other hour",
+         TreeRow::DateTime,
+         {"A", {{nov1, 5}}, 0, 0},
+         {"B", {{nov1 + 0.5, 5}}, 0, 0},
+         0},
+        {"a later attempt follows",
+         TreeRow::DateTime,
+         {"A", {{nov1, 5}}, 0, 0},
+         {"B", {{nov1, 5}, {nov1 + 0.1, 0}}, 0, 0},
+         -1},
+        {"later connection day",
+         TreeRow::DateTime,
+         {"A", {{nov1 + 1, 5}}, 0, 0},
+         {"B", {{nov1, 5}, {nov1 + 3, 0}}, 0, 0},
+         1},
+        {"none before AL??", TreeRow::Alarms, {"A", {{nov1, 5}}, 0, 0}, {"B", {{nov1, 5}}, 0, 1}, -1},
+        {"AL?? before codes", TreeRow::Alarms, {"A", {{nov1, 5}}, 0, 1}, {"B", {{nov1, 5}}, 8, 0}, -1},
+        {"codes by text", TreeRow::Alarms, {"A", {{nov1, 5}}, 8, 0}, {"B", {{nov1, 5}}, 1, 0}, -1},
+        {"names folded", TreeRow::SiteUnit, {"alpha", {}, 0, 0}, {"Bravo", {}, 0, 0}, -1},
+        {"names equal but for case", TreeRow::SiteUnit, {"ALPHA", {}, 0, 0}, {"alpha2", {}, 0, 0}, -1},
+    };
+    for (const Case& c : cases) {
+        TAlSiteList list;
+        for (const Site& s : {c.a, c.b}) {
+            TAlSite* site = list.AddSite(s.name, "p");
+            for (const auto& [time, online] : s.attempts) AddAttempt(site, time, online, online ? 0 : 0x008);
+            if (s.alarmBits) site->AddUnitAlarm(1, s.alarmBits, s.attempts.front().first);
+            if (s.tripBits) site->AddUnitTrip(1, s.tripBits, s.attempts.front().first);
+        }
+        const auto rows = Rows(list);
+        const TreeRow* a = nullptr;
+        const TreeRow* b = nullptr;
+        for (const TreeRow& row : rows) {
+            if (row.level == 0) (row.texts[TreeRow::SiteUnit] == c.a.name ? a : b) = &row;
+        }
+        ASSERT_TRUE(a && b) << c.what;
+        EXPECT_EQ(CompareTreeRows(*a, *b, c.column), c.order) << c.what;
+        EXPECT_EQ(CompareTreeRows(*b, *a, c.column), -c.order) << c.what;
+    }
 }
 
 }  // namespace
