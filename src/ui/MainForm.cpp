@@ -40,6 +40,11 @@ namespace kelvane {
 
 namespace {
 
+// The filter the Start, End and Days controls show.
+DateFilter FilterOf(const QDateEdit& start, const QDateEdit& end, const QSpinBox& days) {
+    return DateFilter{FromQDate(start.date()), FromQDate(end.date()), days.value()};
+}
+
 // Recent-file paths compare as the platform's file system compares them.
 constexpr Qt::CaseSensitivity kPathCase =
 #ifdef Q_OS_WIN
@@ -296,7 +301,9 @@ void TForm1::ReadFilterSettings() {
     viewDays_->setValue(filter.days);
 }
 
-void TForm1::WriteFilterSettings() { kelvane::WriteFilterSettings(settings_, FilterOfControls(), Today()); }
+void TForm1::WriteFilterSettings() {
+    kelvane::WriteFilterSettings(settings_, FilterOf(*filterStart_, *filterEnd_, *viewDays_), Today());
+}
 
 void TForm1::SaveWindowState() {
     settings_.beginGroup(QString::fromLatin1(settings::kWindowGroup));
@@ -470,13 +477,9 @@ void TForm1::LoadLog(const QString& path, bool merge) {
     RebuildTree();
 }
 
-DateFilter TForm1::FilterOfControls() const {
-    return DateFilter{FromQDate(filterStart_->date()), FromQDate(filterEnd_->date()), viewDays_->value()};
-}
-
 void TForm1::ApplyFilterToSites() {
     if (!siteList_) return;
-    siteList_->SetFilter(FilterOfControls());
+    siteList_->SetFilter(FilterOf(*filterStart_, *filterEnd_, *viewDays_));
 }
 
 void TForm1::RebuildTree() {

@@ -38,9 +38,7 @@ public:
 
     // Reads a log: a new list (merge false) or into the shown one; throws "Error opening file: ...".
     void LoadLog(const QString& path, bool merge);
-    // The Start, End and Days controls as a filter.
-    DateFilter FilterOfControls() const;
-    // Applies the controls' filter (Start, End plus one day, Days) to the site list.
+    // Applies Start, End plus one day and Days to the site list.
     void ApplyFilterToSites();
     // Remakes every tree row from the site list.
     void RebuildTree();
