@@ -23,25 +23,31 @@ public:
     // arena: where attempts and events are kept (the list's own for its sites; the heap when null).
     TAlSite(std::string name, std::string path, ModelArena* arena = nullptr)
         : Name(std::move(name)), Path(std::move(path)), arena_(arena), conns_(arena) {}
+    // Units point back at their site, so a site is never copied.
     TAlSite(const TAlSite&) = delete;
     TAlSite& operator=(const TAlSite&) = delete;
 
-    std::string Name;
-    std::string Path;
-    TDateTime LastConnect = 0;
-    TDateTime LastAttempt = 0;
-    TDateTime FirstConnect = 0;
-    std::uint32_t EventMask = 0xFFFF;
+    std::string Name;                  // as the first header naming the site spelled it
+    std::string Path;                  // the folder of that first header
+    TDateTime LastConnect = 0;         // the newest successful attempt; 0 for none
+    TDateTime LastAttempt = 0;         // the newest attempt; 0 for none
+    TDateTime FirstConnect = 0;        // the oldest successful attempt; 0 for none
+    std::uint32_t EventMask = 0xFFFF;  // ANDed into every filtered alarm or trip bit set
 
+    // The number of attempts.
     int ConnCount() const { return static_cast<int>(conns_.size()); }
+    // The attempt at an index, in time order after UpdateConnSummary; throws outside the list.
     const TAlConn& ConnAt(int index) const;
+    // Every attempt, for scans.
     const ChunkedArray<TAlConn>& Conns() const { return conns_; }
     // Appends an attempt; returns its index.
     int AddConn(const TAlConn& conn);
     // Appends count attempts in their order.
     void AppendConns(const TAlConn* first, std::size_t count);
 
+    // The number of units.
     int UnitCount() const { return static_cast<int>(units_.size()); }
+    // The unit at an index, in number order after SortUnits; throws outside the list.
     TAlUnit* UnitAt(int index) const;
     // The unit with this number, or null.
     TAlUnit* FindUnit(std::int32_t number) const;

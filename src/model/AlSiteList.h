@@ -16,11 +16,15 @@ namespace kelvane {
 // All sites, in ascending name order ignoring letter case; owns them.
 class TAlSiteList {
 public:
+    // An empty list with the filter DateFilter{}.
     TAlSiteList();
+    // Destroys every site before the storage their records live in.
     ~TAlSiteList();
+    // Sites and their records are owned here and pointed at from outside: never copied.
     TAlSiteList(const TAlSiteList&) = delete;
     TAlSiteList& operator=(const TAlSiteList&) = delete;
 
+    // The number of sites.
     int Count() const { return static_cast<int>(sites_.size()); }
     // The site at an index of the name order.
     TAlSite* SiteAt(int index) const;

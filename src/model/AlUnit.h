@@ -14,15 +14,20 @@ class TAlSite;
 // One controller unit of a site with its alarm and trip events.
 class TAlUnit {
 public:
+    // A unit of a site with no events yet; arena as for the site.
     TAlUnit(std::int32_t number, TAlSite* site, ModelArena* arena = nullptr)
         : Number(number), Site(site), alarms_(arena), trips_(arena) {}
 
-    std::int32_t Number;
-    TAlSite* Site;  // not owned
+    std::int32_t Number;  // the unit's number at its site
+    TAlSite* Site;        // the site it belongs to, whose filter window it reads; not owned
 
+    // The number of alarm events.
     int AlarmCount() const { return alarms_.Count(); }
+    // The alarm event at an index; throws outside the list.
     const TAlUnitAlarm& AlarmAt(int index) const { return alarms_.At(index); }
+    // The alarm events.
     const EventList& Alarms() const { return alarms_; }
+    // The trip events.
     const EventList& Trips() const { return trips_; }
 
     // Merges alarm bits into the event at time, or adds one.
