@@ -103,19 +103,17 @@ void Focus(QTreeView& tree, const QModelIndex& index) {
                                            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    // The window takes its date formats from the system locale and needs no display.
-    qputenv("LC_ALL", "en_GB.UTF-8");
-    qputenv("LANG", "en_GB.UTF-8");
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-
+// What the command line asks for.
+struct Args {
     QString log;
     QDate start;
     QDate end;
     int runs = 5;
+};
+
+// Reads the command line; exits with the usage on --help and on a mistake.
+Args ParseArgs() {
+    Args a;
     const QStringList args = QCoreApplication::arguments();
     for (int i = 1; i < args.size(); ++i) {
         const QString& arg = args.at(i);
@@ -126,21 +124,67 @@ int main(int argc, char** argv) {
         if (arg == QStringLiteral("--start") || arg == QStringLiteral("--end")) {
             const QDate date = QDate::fromString(next(), Qt::ISODate);
             if (!date.isValid()) Fail(arg.toStdString() + " wants a date YYYY-MM-DD");
-            (arg == QStringLiteral("--start") ? start : end) = date;
+            (arg == QStringLiteral("--start") ? a.start : a.end) = date;
         } else if (arg == QStringLiteral("--runs")) {
             bool ok = false;
-            runs = next().toInt(&ok);
-            if (!ok || runs < 1) Fail("--runs wants a whole number from 1");
+            a.runs = next().toInt(&ok);
+            if (!ok || a.runs < 1) Fail("--runs wants a whole number from 1");
         } else if (arg == QStringLiteral("--help")) {
             std::fputs(kUsage, stdout);
-            return 0;
-        } else if (log.isEmpty() && !arg.startsWith(QLatin1Char('-'))) {
-            log = arg;
+            std::exit(0);
+        } else if (a.log.isEmpty() && !arg.startsWith(QLatin1Char('-'))) {
+            a.log = arg;
         } else {
             Fail(std::string("unexpected argument ").append(arg.toStdString()).append("\n").append(kUsage));
         }
     }
-    if (log.isEmpty()) Fail(std::string("no LOG given\n") + kUsage);
+    if (a.log.isEmpty()) Fail(std::string("no LOG given\n") + kUsage);
+    return a;
+}
+
+// The site with the most attempts; among equals, the one with the most alarm events to plot.
+const TAlSite* Busiest(const TAlSiteList& sites) {
+    const TAlSite* busiest = nullptr;
+    for (int i = 0; i < sites.Count(); ++i) {
+        const TAlSite* site = sites.SiteAt(i);
+        if (!busiest || site->ConnCount() > busiest->ConnCount() ||
+            (site->ConnCount() == busiest->ConnCount() && AlarmEvents(*site) > AlarmEvents(*busiest))) {
+            busiest = site;
+        }
+    }
+    return busiest;
+}
+
+// Prints the figures as "name value" lines.
+void PrintFigures(const Args& args, const TAlSiteList& sites, const TAlSite& busiest, double loadMs,
+                  double refreshMs, double focusMs) {
+    std::printf("log %s\n", args.log.toLocal8Bit().constData());
+    std::printf("start %s\n", args.start.toString(Qt::ISODate).toLatin1().constData());
+    std::printf("end %s\n", args.end.toString(Qt::ISODate).toLatin1().constData());
+    std::printf("sites %d\n", sites.Count());
+    std::printf("load_ms %.1f\n", loadMs);
+    std::printf("refresh_ms %.2f\n", refreshMs);
+    std::printf("focus_ms %.2f\n", focusMs);
+    std::printf("focus_site %s\n", busiest.Name.c_str());
+    std::printf("focus_attempts %d\n", busiest.ConnCount());
+    std::printf("focus_alarm_events %lld\n", AlarmEvents(busiest));
+    std::printf("runs %d\n", args.runs);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // The window takes its date formats from the system locale and needs no display.
+    qputenv("LC_ALL", "en_GB.UTF-8");
+    qputenv("LANG", "en_GB.UTF-8");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+
+    Args args = ParseArgs();
+    const QString& log = args.log;
+    QDate& start = args.start;
+    QDate& end = args.end;
+    const int runs = args.runs;
 
     try {
         if (!start.isValid() || !end.isValid()) {
@@ -184,16 +228,8 @@ int main(int argc, char** argv) {
 
         const TAlSiteList* sites = form.SiteList();
         if (!sites || sites->Count() == 0) Fail("no site was loaded");
-        // The site with the most attempts; among equals, the one with the most alarm events to plot.
-        const TAlSite* busiest = nullptr;
+        const TAlSite* busiest = Busiest(*sites);
         const TAlSite* other = nullptr;
-        for (int i = 0; i < sites->Count(); ++i) {
-            const TAlSite* site = sites->SiteAt(i);
-            if (!busiest || site->ConnCount() > busiest->ConnCount() ||
-                (site->ConnCount() == busiest->ConnCount() && AlarmEvents(*site) > AlarmEvents(*busiest))) {
-                busiest = site;
-            }
-        }
         for (int i = 0; i < sites->Count() && !other; ++i) {
             if (sites->SiteAt(i) != busiest) other = sites->SiteAt(i);
         }
@@ -212,17 +248,7 @@ int main(int argc, char** argv) {
             Fail("the focus change did not reach the chart");
         }
 
-        std::printf("log %s\n", log.toLocal8Bit().constData());
-        std::printf("start %s\n", start.toString(Qt::ISODate).toLatin1().constData());
-        std::printf("end %s\n", end.toString(Qt::ISODate).toLatin1().constData());
-        std::printf("sites %d\n", sites->Count());
-        std::printf("load_ms %.1f\n", loadMs);
-        std::printf("refresh_ms %.2f\n", refreshMs);
-        std::printf("focus_ms %.2f\n", focusMs);
-        std::printf("focus_site %s\n", busiest->Name.c_str());
-        std::printf("focus_attempts %d\n", busiest->ConnCount());
-        std::printf("focus_alarm_events %lld\n", AlarmEvents(*busiest));
-        std::printf("runs %d\n", runs);
+        PrintFigures(args, *sites, *busiest, loadMs, refreshMs, focusMs);
         return std::fflush(stdout) == 0 ? 0 : 1;
     } catch (const std::exception& e) {
         Fail(e.what());

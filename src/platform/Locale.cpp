@@ -203,6 +203,78 @@ bool Locale::ParseFixedDateTime(std::string_view text, TDateTime& value) const {
     return true;
 }
 
+namespace {
+
+// A date: three numbers in the short date's order, joined by its separator.
+bool ParseDatePart(std::string_view text, std::size_t& p, DateOrder dateOrder, char dateSeparator,
+                   TDateTime& date) {
+    int parts[3];
+    int digits[3];
+    for (int k = 0; k < 3; ++k) {
+        if (k > 0) {
+            if (p >= text.size() || text[p] != dateSeparator) return false;
+            ++p;
+        }
+        if (!ReadNumber(text, p, 4, parts[k], &digits[k])) return false;
+    }
+    int day = 0, month = 0, year = 0, yearDigits = 0;
+    switch (dateOrder) {
+        case DateOrder::DMY:
+            day = parts[0], month = parts[1], year = parts[2], yearDigits = digits[2];
+            break;
+        case DateOrder::MDY:
+            month = parts[0], day = parts[1], year = parts[2], yearDigits = digits[2];
+            break;
+        case DateOrder::YMD:
+            year = parts[0], month = parts[1], day = parts[2], yearDigits = digits[0];
+            break;
+    }
+    if (yearDigits <= 2) year = ExpandTwoDigitYear(year);
+    if (!IsValidDate(year, month, day)) return false;
+    date = EncodeDate(year, month, day);
+    return true;
+}
+}
+
+// A time of day: h:mm[:ss[.zzz]] with the time separator, optionally followed by AM or PM.
+bool ParseTimePart(std::string_view text, std::size_t& p, char timeSeparator, TDateTime& time) {
+    int hour = 0, minute = 0, second = 0, ms = 0;
+    if (!ReadNumber(text, p, 2, hour)) return false;
+    if (p >= text.size() || text[p] != timeSeparator) return false;
+    ++p;
+    if (!ReadNumber(text, p, 2, minute)) return false;
+    if (p < text.size() && text[p] == timeSeparator) {
+        ++p;
+        if (!ReadNumber(text, p, 2, second)) return false;
+        if (p < text.size() && (text[p] == '.' || text[p] == ',') && p + 1 < text.size() &&
+            IsDigit(text[p + 1])) {
+            ++p;
+            int msDigits = 0;
+            if (!ReadNumber(text, p, 3, ms, &msDigits)) return false;
+            for (int k = msDigits; k < 3; ++k) ms *= 10;
+        }
+    }
+    std::size_t q = p;
+    while (q < text.size() && IsBlank(text[q])) ++q;
+    if (q < text.size()) {
+        const char c = static_cast<char>(text[q] & ~0x20);
+        if (c == 'A' || c == 'P') {
+            std::size_t r = q + 1;
+            if (r < text.size() && (text[r] & ~0x20) == 'M') ++r;
+            if (hour < 1 || hour > 12) return false;
+            if (c == 'A' && hour == 12) hour = 0;
+            if (c == 'P' && hour != 12) hour += 12;
+            p = r;
+        }
+    }
+    if (hour > 23 || minute > 59 || second > 59) return false;
+    time = EncodeTime(hour, minute, second, ms);
+    return true;
+}
+}
+
+}  // namespace
+
 bool Locale::ParseDateTime(std::string_view text, TDateTime& value) const {
     if (ParseFixedDateTime(text, value)) return true;
     std::size_t pos = 0;
@@ -212,74 +284,9 @@ bool Locale::ParseDateTime(std::string_view text, TDateTime& value) const {
     text = text.substr(0, end);
     if (pos >= end) return false;
 
-    // A date: three numbers in the short date's order, joined by its separator.
-    auto parseDate = [&](std::size_t& p, TDateTime& date) -> bool {
-        int parts[3];
-        int digits[3];
-        for (int k = 0; k < 3; ++k) {
-            if (k > 0) {
-                if (p >= text.size() || text[p] != dateSeparator) return false;
-                ++p;
-            }
-            if (!ReadNumber(text, p, 4, parts[k], &digits[k])) return false;
-        }
-        int day = 0, month = 0, year = 0, yearDigits = 0;
-        switch (dateOrder) {
-            case DateOrder::DMY:
-                day = parts[0], month = parts[1], year = parts[2], yearDigits = digits[2];
-                break;
-            case DateOrder::MDY:
-                month = parts[0], day = parts[1], year = parts[2], yearDigits = digits[2];
-                break;
-            case DateOrder::YMD:
-                year = parts[0], month = parts[1], day = parts[2], yearDigits = digits[0];
-                break;
-        }
-        if (yearDigits <= 2) year = ExpandTwoDigitYear(year);
-        if (!IsValidDate(year, month, day)) return false;
-        date = EncodeDate(year, month, day);
-        return true;
-    };
-
-    // A time of day: h:mm[:ss[.zzz]] with the time separator, optionally followed by AM or PM.
-    auto parseTime = [&](std::size_t& p, TDateTime& time) -> bool {
-        int hour = 0, minute = 0, second = 0, ms = 0;
-        if (!ReadNumber(text, p, 2, hour)) return false;
-        if (p >= text.size() || text[p] != timeSeparator) return false;
-        ++p;
-        if (!ReadNumber(text, p, 2, minute)) return false;
-        if (p < text.size() && text[p] == timeSeparator) {
-            ++p;
-            if (!ReadNumber(text, p, 2, second)) return false;
-            if (p < text.size() && (text[p] == '.' || text[p] == ',') && p + 1 < text.size() &&
-                IsDigit(text[p + 1])) {
-                ++p;
-                int msDigits = 0;
-                if (!ReadNumber(text, p, 3, ms, &msDigits)) return false;
-                for (int k = msDigits; k < 3; ++k) ms *= 10;
-            }
-        }
-        std::size_t q = p;
-        while (q < text.size() && IsBlank(text[q])) ++q;
-        if (q < text.size()) {
-            const char c = static_cast<char>(text[q] & ~0x20);
-            if (c == 'A' || c == 'P') {
-                std::size_t r = q + 1;
-                if (r < text.size() && (text[r] & ~0x20) == 'M') ++r;
-                if (hour < 1 || hour > 12) return false;
-                if (c == 'A' && hour == 12) hour = 0;
-                if (c == 'P' && hour != 12) hour += 12;
-                p = r;
-            }
-        }
-        if (hour > 23 || minute > 59 || second > 59) return false;
-        time = EncodeTime(hour, minute, second, ms);
-        return true;
-    };
-
     std::size_t p = pos;
     TDateTime date = 0;
-    if (parseDate(p, date)) {
+    if (ParseDatePart(text, p, dateOrder, dateSeparator, date)) {
         if (p == text.size()) {
             value = date;
             return true;
@@ -287,13 +294,13 @@ bool Locale::ParseDateTime(std::string_view text, TDateTime& value) const {
         if (!IsBlank(text[p])) return false;
         while (p < text.size() && IsBlank(text[p])) ++p;
         TDateTime time = 0;
-        if (!parseTime(p, time) || p != text.size()) return false;
+        if (!ParseTimePart(text, p, timeSeparator, time) || p != text.size()) return false;
         value = ComposeDateTime(date, time);
         return true;
     }
     p = pos;
     TDateTime time = 0;
-    if (parseTime(p, time) && p == text.size()) {
+    if (ParseTimePart(text, p, timeSeparator, time) && p == text.size()) {
         value = time;
         return true;
     }
