@@ -11,8 +11,8 @@
 #include <mutex>
 #include <thread>
 
-#include "QtLocale.h"
 #include "LogPath.h"
+#include "QtLocale.h"
 #include "UiText.h"
 #include "log/BrelLogParser.h"
 #include "model/AlSiteList.h"

@@ -296,7 +296,8 @@ void TForm1::ShowFocusedRow(const QModelIndex& current) {
         SetStatusText(ShowText(site->Name));
         chart_->PlotSite(*site);
     }
-    if (current.isValid() && siteList_) chart_->SetTimeRange(siteList_->Filter().start, siteList_->Filter().EndExclusive());
+    if (current.isValid() && siteList_)
+        chart_->SetTimeRange(siteList_->Filter().start, siteList_->Filter().EndExclusive());
     chart_->replot();
 }
 
