@@ -294,6 +294,7 @@ void CancelTest::statusAfterLoad() {
     QVERIFY(!StatusTextOf(form).isEmpty());
 
     QString path = Fixture(log.toLatin1().constData());
+    bool cut = false;  // outlives the connection below, which lasts as long as the window
     if (log == QLatin1String("empty")) {
         path = settings.File("empty.log");
         QVERIFY(WriteFile(path, {}));
@@ -302,7 +303,6 @@ void CancelTest::statusAfterLoad() {
         QVERIFY(QFile::copy(smallLog_, path));
         // Cut at the first progress report, at a line start, well before the end.
         auto* loader = Find<LogLoader>(form, "LogLoader");
-        bool cut = false;
         connect(loader, &LogLoader::progressed, this, [&] {
             if (cut) return;
             cut = true;
