@@ -234,7 +234,6 @@ bool ParseDatePart(std::string_view text, std::size_t& p, DateOrder dateOrder, c
     date = EncodeDate(year, month, day);
     return true;
 }
-}
 
 // A time of day: h:mm[:ss[.zzz]] with the time separator, optionally followed by AM or PM.
 bool ParseTimePart(std::string_view text, std::size_t& p, char timeSeparator, TDateTime& time) {
@@ -270,7 +269,6 @@ bool ParseTimePart(std::string_view text, std::size_t& p, char timeSeparator, TD
     if (hour > 23 || minute > 59 || second > 59) return false;
     time = EncodeTime(hour, minute, second, ms);
     return true;
-}
 }
 
 }  // namespace
