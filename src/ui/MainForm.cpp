@@ -27,6 +27,7 @@
 #include "QtLocale.h"
 #include "RecentFilesMenu.h"
 #include "SiteTreeModel.h"
+#include "TreeSortExpansion.h"
 #include "UiText.h"
 #include "model/SiteTree.h"
 
@@ -79,6 +80,8 @@ TForm1::TForm1(QSettings& settings, QString startupFile, QWidget* parent)
 }
 
 TForm1::~TForm1() {
+    // The tree's rows show names from the site list, which goes before the window's widgets.
+    treeModel_->Clear();
     recentFiles_->Save();
     filterBar_->WriteSettings();
     SaveWindowState();
@@ -96,6 +99,7 @@ void TForm1::BuildViews() {
     siteTree_->setSelectionMode(QAbstractItemView::SingleSelection);
     siteTree_->setUniformRowHeights(true);
     siteTree_->setAllColumnsShowFocus(true);
+    KeepExpansionThroughSorts(*siteTree_, *treeModel_);
     siteTree_->setSortingEnabled(true);
     siteTree_->sortByColumn(TreeRow::Alarms, Qt::DescendingOrder);
     siteTree_->header()->setSectionsMovable(true);
@@ -296,7 +300,8 @@ void TForm1::ShowFocusedRow(const QModelIndex& current) {
         SetStatusText(ShowText(site->Name));
         chart_->PlotSite(*site);
     }
-    if (current.isValid() && siteList_) chart_->SetTimeRange(siteList_->Filter().start, siteList_->Filter().EndExclusive());
+    if (current.isValid() && siteList_)
+        chart_->SetTimeRange(siteList_->Filter().start, siteList_->Filter().EndExclusive());
     chart_->replot();
 }
 
@@ -335,7 +340,7 @@ bool TForm1::LoadLog(const QString& path, bool merge) {
         }
         if (!result.failure) filterBar_->Show(stored);
         if (result.rebuilt) {
-            treeModel_->SetRows(std::move(result.rows));
+            treeModel_->SetRows(std::move(result.rows), locale_);
             siteTree_->header()->resizeSections(QHeaderView::ResizeToContents);
         }
     };
@@ -360,7 +365,7 @@ void TForm1::RebuildTree() {
         treeModel_->Clear();
         return;
     }
-    treeModel_->SetRows(BuildTreeRows(*siteList_, locale_));
+    treeModel_->SetRows(BuildTreeRows(*siteList_), locale_);
     siteTree_->header()->resizeSections(QHeaderView::ResizeToContents);
 }
 

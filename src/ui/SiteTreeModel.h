@@ -18,10 +18,10 @@ public:
     explicit SiteTreeModel(QObject* parent = nullptr);
 
     // Replaces every row by the rows given (the core's tree rows, sites each followed by their units),
-    // sorted by the last sort column and order.
-    void SetRows(std::vector<TreeRow> rows);
+    // sorted by the last sort column and order; their texts are shown in the locale given.
+    void SetRows(std::vector<TreeRow> rows, const Locale& locale);
     // Removes every row.
-    void Clear() { SetRows({}); }
+    void Clear() { SetRows({}, locale_); }
 
     QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
     QModelIndex parent(const QModelIndex& child) const override;
@@ -31,6 +31,12 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     // Orders the rows by a column's sort keys (CompareTreeRows); rows with equal keys keep their order.
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+
+signals:
+    // Around each sort: sortStarting before any index moves, sortFinished once all have moved, so a
+    // view can drop and restore state that would otherwise move index by index.
+    void sortStarting();
+    void sortFinished();
 
 private:
     struct SiteNode {
@@ -42,6 +48,7 @@ private:
     void SortRows();
 
     std::vector<TreeRow> rows_;    // as built: each site followed by its units
+    Locale locale_;                // the locale of the rows' texts
     std::vector<SiteNode> sites_;  // in the order shown
     std::vector<int> unitRows_;    // rows_ index of each unit, each site's units in the order shown
     int sortColumn_ = -1;          // -1: the order built

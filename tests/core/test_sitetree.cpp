@@ -28,11 +28,25 @@ void AddAttempt(TAlSite* site, TDateTime time, std::uint32_t onlineSecs, std::ui
     site->AddConn(conn);
 }
 
-// Sorts, filters over November 2006 and builds the rows.
-std::vector<TreeRow> Rows(TAlSiteList& list, const Locale& locale = Locale::Default()) {
+// A tree row with the texts its cells show.
+struct ShownRow : TreeRow {
+    Texts texts;
+};
+
+// Sorts, filters over November 2006 and builds the rows, each with its texts in a locale.
+std::vector<ShownRow> Rows(TAlSiteList& list, const Locale& locale = Locale::Default()) {
     list.UpdateSummaries();
     list.SetFilter(kNovember);
-    return BuildTreeRows(list, locale);
+    std::vector<ShownRow> shown;
+    for (const TreeRow& row : BuildTreeRows(list)) {
+        ShownRow& next = shown.emplace_back();
+        static_cast<TreeRow&>(next) = row;
+        for (int column = 0; column < TreeRow::ColumnCount; ++column) {
+            next.texts[static_cast<std::size_t>(column)] =
+                TreeRowText(row, static_cast<TreeRow::Column>(column), locale);
+        }
+    }
+    return shown;
 }
 
 TEST(SiteTree, EmptyListGivesNoRows) {
@@ -293,7 +307,7 @@ TEST(SiteTree, SortKeysOrderSiteRows) {
         const auto rows = Rows(list);
         const TreeRow* a = nullptr;
         const TreeRow* b = nullptr;
-        for (const TreeRow& row : rows) {
+        for (const ShownRow& row : rows) {
             if (row.level == 0) (row.texts[TreeRow::SiteUnit] == c.a.name ? a : b) = &row;
         }
         ASSERT_TRUE(a && b) << c.what;
