@@ -20,11 +20,11 @@ struct TreeRow {
     std::uint32_t seconds = 0;  // a site's seconds online in its window
     std::uint32_t alarms = 0;   // a unit's alarm bits; a site's: the union of its units' alarms
     std::uint32_t trips = 0;    // a unit's trip bits; a site's: nonzero when any unit trips
+    int unitNumber = 0;         // a unit's number, kept as the row was built
     TDateTime lastConnect = 0;  // a site's last connection
     TDateTime lastAttempt = 0;  // a site's last attempt
     TAlSite* site = nullptr;    // the row's site (also set on unit rows); a site row shows its Name
     TAlUnit* unit = nullptr;    // the row's unit, null on site rows
-    int unitNumber = 0;         // a unit's number, kept as the row was built
 };
 
 // Date format of the tree's Date/Time column.

@@ -27,7 +27,6 @@
 #include "QtLocale.h"
 #include "RecentFilesMenu.h"
 #include "SiteTreeModel.h"
-#include "TreeSortExpansion.h"
 #include "UiText.h"
 #include "model/SiteTree.h"
 
@@ -99,7 +98,6 @@ void TForm1::BuildViews() {
     siteTree_->setSelectionMode(QAbstractItemView::SingleSelection);
     siteTree_->setUniformRowHeights(true);
     siteTree_->setAllColumnsShowFocus(true);
-    KeepExpansionThroughSorts(*siteTree_, *treeModel_);
     siteTree_->setSortingEnabled(true);
     siteTree_->sortByColumn(TreeRow::Alarms, Qt::DescendingOrder);
     siteTree_->header()->setSectionsMovable(true);

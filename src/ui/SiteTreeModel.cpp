@@ -171,7 +171,6 @@ void SiteTreeModel::SortRows() {
 
 void SiteTreeModel::sort(int column, Qt::SortOrder order) {
     if (column >= TreeRow::ColumnCount) return;
-    emit sortStarting();
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     // Each persistent index by what it shows: the rows_ index of its site and of its unit (or -1).
     const QModelIndexList from = persistentIndexList();
@@ -214,7 +213,6 @@ void SiteTreeModel::sort(int column, Qt::SortOrder order) {
         changePersistentIndexList(from, to);
     }
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
-    emit sortFinished();
 }
 
 }  // namespace kelvane

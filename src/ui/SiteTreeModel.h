@@ -32,12 +32,6 @@ public:
     // Orders the rows by a column's sort keys (CompareTreeRows); rows with equal keys keep their order.
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
-signals:
-    // Around each sort: sortStarting before any index moves, sortFinished once all have moved, so a
-    // view can drop and restore state that would otherwise move index by index.
-    void sortStarting();
-    void sortFinished();
-
 private:
     struct SiteNode {
         int row = 0;        // the site's row in rows_
