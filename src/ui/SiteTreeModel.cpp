@@ -138,6 +138,12 @@ QVariant SiteTreeModel::data(const QModelIndex& index, int role) const {
     }
 }
 
+Qt::ItemFlags SiteTreeModel::flags(const QModelIndex& index) const {
+    Qt::ItemFlags flags = QAbstractItemModel::flags(index);
+    if (index.isValid() && SiteOfUnit(index) >= 0) flags |= Qt::ItemNeverHasChildren;
+    return flags;
+}
+
 QVariant SiteTreeModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal) return {};
     if (role == Qt::DisplayRole) {

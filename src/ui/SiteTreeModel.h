@@ -28,6 +28,9 @@ public:
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    // Unit rows say they never have children: the view then keeps no expanded state for them, so
+    // an expanded tree holds one persistent index per site, not one per row, through each sort.
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     // Orders the rows by a column's sort keys (CompareTreeRows); rows with equal keys keep their order.
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
