@@ -373,12 +373,11 @@ TAlSiteList& LoadedModel() {
 // state.range(0) days of each site, then every tree row's texts.
 void BM_SetFilterAndTreeRows(benchmark::State& state) {
     TAlSiteList& sites = LoadedModel();
-    const Locale locale = Locale::Default();
     const auto days = static_cast<std::int32_t>(state.range(0));
     std::int64_t rows = 0;
     for (auto _ : state) {
         sites.SetFilter(DateFilter{kFirstEvent, kFirstEvent + 90, days});
-        const std::vector<TreeRow> tree = BuildTreeRows(sites, locale);
+        const std::vector<TreeRow> tree = BuildTreeRows(sites);
         rows += static_cast<std::int64_t>(tree.size());
         benchmark::DoNotOptimize(tree.data());
     }

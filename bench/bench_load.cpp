@@ -159,7 +159,7 @@ int main(int argc, char** argv) {
         for (int run = 0; run < options.runs; ++run) {
             const auto t0 = Clock::now();
             sites.SetFilter(DateFilter{start, end, options.days});
-            const std::vector<TreeRow> tree = BuildTreeRows(sites, locale);
+            const std::vector<TreeRow> tree = BuildTreeRows(sites);
             rows = tree.size();
             refreshSeconds = std::min(refreshSeconds, Seconds(Clock::now() - t0));
         }

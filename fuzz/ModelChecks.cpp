@@ -152,15 +152,17 @@ void CheckTreeRows(const TAlSiteList& sites, const std::vector<TreeRow>& rows, c
         KELVANE_FUZZ_CHECK(r < rows.size());
         const TreeRow& siteRow = rows[r++];
         KELVANE_FUZZ_CHECK(siteRow.level == 0 && siteRow.site == site && siteRow.unit == nullptr);
-        KELVANE_FUZZ_CHECK(siteRow.texts[TreeRow::SiteUnit] == site->Name);
+        KELVANE_FUZZ_CHECK(TreeRowText(siteRow, TreeRow::SiteUnit, locale) == site->Name);
 
         std::string date = TreeDate(site->LastConnect);
         if (site->LastAttempt != site->LastConnect) date += " (" + TreeDate(site->LastAttempt) + ")";
-        KELVANE_FUZZ_CHECK_MSG(siteRow.texts[TreeRow::DateTime] == date, siteRow.texts[TreeRow::DateTime]);
+        KELVANE_FUZZ_CHECK_MSG(TreeRowText(siteRow, TreeRow::DateTime, locale) == date,
+                               TreeRowText(siteRow, TreeRow::DateTime, locale));
 
         const std::int32_t conns = site->ConnCountInFilter();
-        KELVANE_FUZZ_CHECK(siteRow.texts[TreeRow::Conns] == std::to_string(conns));
-        KELVANE_FUZZ_CHECK(siteRow.texts[TreeRow::Mins] == locale.FormatMinutes(site->OnlineSecsInFilter()));
+        KELVANE_FUZZ_CHECK(TreeRowText(siteRow, TreeRow::Conns, locale) == std::to_string(conns));
+        KELVANE_FUZZ_CHECK(TreeRowText(siteRow, TreeRow::Mins, locale) ==
+                           locale.FormatMinutes(site->OnlineSecsInFilter()));
         KELVANE_FUZZ_CHECK(siteRow.grey == (conns <= 0));
 
         bool anyTrips = false;
@@ -169,20 +171,21 @@ void CheckTreeRows(const TAlSiteList& sites, const std::vector<TreeRow>& rows, c
             KELVANE_FUZZ_CHECK(r < rows.size());
             const TreeRow& unitRow = rows[r++];
             KELVANE_FUZZ_CHECK(unitRow.level == 1 && unitRow.site == site && unitRow.unit == unit);
-            KELVANE_FUZZ_CHECK(unitRow.texts[TreeRow::SiteUnit] == "Unit " + std::to_string(unit->Number));
+            KELVANE_FUZZ_CHECK(TreeRowText(unitRow, TreeRow::SiteUnit, locale) ==
+                               "Unit " + std::to_string(unit->Number));
             const StringList alarms = unit->AlarmNamesInFilter(CodeText::Abbrev);
             const StringList trips = unit->TripNamesInFilter(CodeText::Abbrev);
             anyTrips = anyTrips || !trips.empty();
-            KELVANE_FUZZ_CHECK(unitRow.texts[TreeRow::Alarms] ==
+            KELVANE_FUZZ_CHECK(TreeRowText(unitRow, TreeRow::Alarms, locale) ==
                                (alarms.empty() ? "none" : JoinCommaText(alarms)));
-            KELVANE_FUZZ_CHECK(unitRow.texts[TreeRow::DateTime] ==
+            KELVANE_FUZZ_CHECK(TreeRowText(unitRow, TreeRow::DateTime, locale) ==
                                (trips.empty() ? "" : JoinCommaText(trips)));
         }
         const StringList siteAlarms = site->AlarmNamesInFilter(CodeText::Abbrev);
         const std::string expected = !siteAlarms.empty() ? JoinCommaText(siteAlarms)
                                      : anyTrips          ? "AL??"
                                                          : "none";
-        KELVANE_FUZZ_CHECK(siteRow.texts[TreeRow::Alarms] == expected);
+        KELVANE_FUZZ_CHECK(TreeRowText(siteRow, TreeRow::Alarms, locale) == expected);
     }
     KELVANE_FUZZ_CHECK(r == rows.size());
 }

@@ -234,7 +234,7 @@ KELVANE_FUZZ_ENTRY(parser) {
     const DateFilter whole{-1e7, 1e7, 0};
     sites.SetFilter(whole);
     CheckFilter(sites, whole);
-    CheckTreeRows(sites, BuildTreeRows(sites, locale), locale);
+    CheckTreeRows(sites, BuildTreeRows(sites), locale);
 
     TDateTime earliest = 0;
     TDateTime latest = 0;
@@ -248,6 +248,6 @@ KELVANE_FUZZ_ENTRY(parser) {
     const DateFilter narrow{start, DateOf(latest), days};
     sites.SetFilter(narrow);
     CheckFilter(sites, narrow);
-    CheckTreeRows(sites, BuildTreeRows(sites, locale), locale);
+    CheckTreeRows(sites, BuildTreeRows(sites), locale);
     return 0;
 }

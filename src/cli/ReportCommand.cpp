@@ -18,11 +18,11 @@ bool WriteAll(std::FILE* out, const std::string& bytes) {
 
 std::string TreeText(const TAlSiteList& sites, const Locale& locale) {
     std::string text;
-    for (const TreeRow& row : BuildTreeRows(sites, locale)) {
+    for (const TreeRow& row : BuildTreeRows(sites)) {
         text += row.level == 0 ? "0" : "1";
-        for (const std::string& cell : row.texts) {
+        for (int column = 0; column < TreeRow::ColumnCount; ++column) {
             text += '\t';
-            text += cell;
+            text += TreeRowText(row, static_cast<TreeRow::Column>(column), locale);
         }
         text += '\t';
         if (row.grey) text += "grey";

@@ -214,7 +214,7 @@ void LogLoader::Work(const std::shared_ptr<Job>& job) {
             shown.UpdateSummaries();
         }
         job->filter(shown, complete);
-        job->result.rows = BuildTreeRows(shown, job->locale);
+        job->result.rows = BuildTreeRows(shown);
         job->result.rebuilt = true;
         if (!job->mergeInto) job->result.replacement = std::move(fresh);
     } catch (...) {

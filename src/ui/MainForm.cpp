@@ -79,6 +79,8 @@ TForm1::TForm1(QSettings& settings, QString startupFile, QWidget* parent)
 }
 
 TForm1::~TForm1() {
+    // The tree's rows show names from the site list, which goes before the window's widgets.
+    treeModel_->Clear();
     recentFiles_->Save();
     filterBar_->WriteSettings();
     SaveWindowState();
@@ -336,7 +338,7 @@ bool TForm1::LoadLog(const QString& path, bool merge) {
         }
         if (!result.failure) filterBar_->Show(stored);
         if (result.rebuilt) {
-            treeModel_->SetRows(std::move(result.rows));
+            treeModel_->SetRows(std::move(result.rows), locale_);
             siteTree_->header()->resizeSections(QHeaderView::ResizeToContents);
         }
     };
@@ -361,7 +363,7 @@ void TForm1::RebuildTree() {
         treeModel_->Clear();
         return;
     }
-    treeModel_->SetRows(BuildTreeRows(*siteList_, locale_));
+    treeModel_->SetRows(BuildTreeRows(*siteList_), locale_);
     siteTree_->header()->resizeSections(QHeaderView::ResizeToContents);
 }
 

@@ -39,12 +39,16 @@ int SiteOfUnit(const QModelIndex& index) {
 
 SiteTreeModel::SiteTreeModel(QObject* parent) : QAbstractItemModel(parent) {}
 
-void SiteTreeModel::SetRows(std::vector<TreeRow> rows) {
+void SiteTreeModel::SetRows(std::vector<TreeRow> rows, const Locale& locale) {
     beginResetModel();
     rows_ = std::move(rows);
+    locale_ = locale;
+    const auto siteCount = static_cast<std::size_t>(
+        std::count_if(rows_.begin(), rows_.end(), [](const TreeRow& row) { return row.level == 0; }));
     sites_.clear();
+    sites_.reserve(siteCount + 1);  // + 1: rows that begin with a unit start a site of their own
     unitRows_.clear();
-    unitRows_.reserve(rows_.size());
+    unitRows_.reserve(rows_.size() - siteCount);
     for (std::size_t i = 0; i < rows_.size(); ++i) {
         const int row = static_cast<int>(i);
         if (rows_[i].level == 0 || sites_.empty()) {
@@ -97,11 +101,11 @@ const TreeRow* SiteTreeModel::RowAt(const QModelIndex& index) const {
 QVariant SiteTreeModel::data(const QModelIndex& index, int role) const {
     const TreeRow* row = RowAt(index);
     if (!row) return {};
-    const auto column = static_cast<std::size_t>(index.column());
+    const auto column = static_cast<TreeRow::Column>(index.column());
     switch (role) {
         case Qt::DisplayRole:
         case Qt::ToolTipRole:
-            return ShowText(row->texts[column]);
+            return ShowText(TreeRowText(*row, column, locale_));
         case Qt::TextAlignmentRole:
             if (index.column() == TreeRow::Conns || index.column() == TreeRow::Mins)
                 return int(Qt::AlignRight | Qt::AlignVCenter);
@@ -121,7 +125,8 @@ QVariant SiteTreeModel::data(const QModelIndex& index, int role) const {
             return {};
         case SortRole:
             // The key CompareTreeRows orders by: the column's sort number, then its text.
-            return QVariantList{qlonglong(row->sortNumbers[column]), ShowText(row->texts[column])};
+            return QVariantList{qlonglong(TreeRowSortNumber(*row, column)),
+                                ShowText(TreeRowText(*row, column, locale_))};
         case SiteRole:
             return QVariant::fromValue(static_cast<void*>(row->site));
         case UnitRole:
@@ -131,6 +136,12 @@ QVariant SiteTreeModel::data(const QModelIndex& index, int role) const {
         default:
             return {};
     }
+}
+
+Qt::ItemFlags SiteTreeModel::flags(const QModelIndex& index) const {
+    Qt::ItemFlags flags = QAbstractItemModel::flags(index);
+    if (index.isValid() && SiteOfUnit(index) >= 0) flags |= Qt::ItemNeverHasChildren;
+    return flags;
 }
 
 QVariant SiteTreeModel::headerData(int section, Qt::Orientation orientation, int role) const {

@@ -18,16 +18,19 @@ public:
     explicit SiteTreeModel(QObject* parent = nullptr);
 
     // Replaces every row by the rows given (the core's tree rows, sites each followed by their units),
-    // sorted by the last sort column and order.
-    void SetRows(std::vector<TreeRow> rows);
+    // sorted by the last sort column and order; their texts are shown in the locale given.
+    void SetRows(std::vector<TreeRow> rows, const Locale& locale);
     // Removes every row.
-    void Clear() { SetRows({}); }
+    void Clear() { SetRows({}, locale_); }
 
     QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
     QModelIndex parent(const QModelIndex& child) const override;
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    // Unit rows say they never have children: the view then keeps no expanded state for them, so
+    // an expanded tree holds one persistent index per site, not one per row, through each sort.
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     // Orders the rows by a column's sort keys (CompareTreeRows); rows with equal keys keep their order.
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
@@ -42,6 +45,7 @@ private:
     void SortRows();
 
     std::vector<TreeRow> rows_;    // as built: each site followed by its units
+    Locale locale_;                // the locale of the rows' texts
     std::vector<SiteNode> sites_;  // in the order shown
     std::vector<int> unitRows_;    // rows_ index of each unit, each site's units in the order shown
     int sortColumn_ = -1;          // -1: the order built

@@ -94,7 +94,7 @@ inline ::testing::AssertionResult HoldsInvariants(const TAlSiteList& sites) {
 // Filters the list and builds every view of it: the tree rows and both reports with every option.
 inline void BuildEveryView(TAlSiteList& sites) {
     sites.SetFilter(DateFilter{-1e6, 1e6, 0});
-    EXPECT_GE(BuildTreeRows(sites, Locale::Default()).size(), static_cast<std::size_t>(sites.Count()));
+    EXPECT_GE(BuildTreeRows(sites).size(), static_cast<std::size_t>(sites.Count()));
     SiteReportOptions options;
     options.connStats = options.inactiveSites = options.siteAlarms = options.key = true;
     for (bool unitLines : {false, true}) {

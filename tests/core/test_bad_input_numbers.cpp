@@ -89,8 +89,8 @@ TEST(BadInputNumbers, UnitNumbersAtTheEdgesOfTheirRange) {
                    sites);
     sites.SetFilter(DateFilter{At(2006, 11, 1), At(2006, 11, 30), 0});
     std::vector<std::string> names;
-    for (const TreeRow& row : BuildTreeRows(sites, Locale::Default())) {
-        if (row.level == 1) names.push_back(row.texts[TreeRow::SiteUnit]);
+    for (const TreeRow& row : BuildTreeRows(sites)) {
+        if (row.level == 1) names.push_back(TreeRowText(row, TreeRow::SiteUnit, Locale::Default()));
     }
     EXPECT_EQ(names, (std::vector<std::string>{"Unit -2147483648", "Unit 0", "Unit 2147483647"}));
 }
@@ -136,11 +136,11 @@ TEST(BadInputNumbers, TripBitsBeyondTheCodesAreStoredButNeverShown) {
             EXPECT_EQ(site.UnitCount(), 0);
         }
 
-        const std::vector<TreeRow> rows = BuildTreeRows(sites, Locale::Default());
+        const std::vector<TreeRow> rows = BuildTreeRows(sites);
         ASSERT_EQ(rows.size(), c.stored ? 2u : 1u);
-        EXPECT_EQ(rows[0].texts[TreeRow::Alarms], c.siteCell);
+        EXPECT_EQ(TreeRowText(rows[0], TreeRow::Alarms, Locale::Default()), c.siteCell);
         if (c.stored) {
-            EXPECT_EQ(rows[1].texts[TreeRow::DateTime], c.shown);
+            EXPECT_EQ(TreeRowText(rows[1], TreeRow::DateTime, Locale::Default()), c.shown);
         }
 
         // The site report's unit line and summary (a line followed by an empty one) show the same
@@ -207,7 +207,7 @@ TEST(BadInputManySites, AHundredThousandSitesAreAllThereInOrderAndFoundInAnyCase
         ASSERT_EQ(site->ConnCount(), i % 10 == 0 ? 2 : 1) << names[i];
     }
     sites.SetFilter(DateFilter{At(2006, 11, 1), At(2006, 11, 30), 1});
-    EXPECT_EQ(BuildTreeRows(sites, Locale::Default()).size(), static_cast<std::size_t>(kSites));
+    EXPECT_EQ(BuildTreeRows(sites).size(), static_cast<std::size_t>(kSites));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "TestSupport.h"
 #include "model/AlSiteList.h"
+#include "model/SiteName.h"
 #include "model/SiteTree.h"
 
 namespace kelvane {
@@ -28,11 +29,25 @@ void AddAttempt(TAlSite* site, TDateTime time, std::uint32_t onlineSecs, std::ui
     site->AddConn(conn);
 }
 
-// Sorts, filters over November 2006 and builds the rows.
-std::vector<TreeRow> Rows(TAlSiteList& list, const Locale& locale = Locale::Default()) {
+// A tree row with the texts its cells show.
+struct ShownRow : TreeRow {
+    Texts texts;
+};
+
+// Sorts, filters over November 2006 and builds the rows, each with its texts in a locale.
+std::vector<ShownRow> Rows(TAlSiteList& list, const Locale& locale = Locale::Default()) {
     list.UpdateSummaries();
     list.SetFilter(kNovember);
-    return BuildTreeRows(list, locale);
+    std::vector<ShownRow> shown;
+    for (const TreeRow& row : BuildTreeRows(list)) {
+        ShownRow& next = shown.emplace_back();
+        static_cast<TreeRow&>(next) = row;
+        for (int column = 0; column < TreeRow::ColumnCount; ++column) {
+            next.texts[static_cast<std::size_t>(column)] =
+                TreeRowText(row, static_cast<TreeRow::Column>(column), locale);
+        }
+    }
+    return shown;
 }
 
 TEST(SiteTree, EmptyListGivesNoRows) {
@@ -293,12 +308,65 @@ TEST(SiteTree, SortKeysOrderSiteRows) {
         const auto rows = Rows(list);
         const TreeRow* a = nullptr;
         const TreeRow* b = nullptr;
-        for (const TreeRow& row : rows) {
+        for (const ShownRow& row : rows) {
             if (row.level == 0) (row.texts[TreeRow::SiteUnit] == c.a.name ? a : b) = &row;
         }
         ASSERT_TRUE(a && b) << c.what;
         EXPECT_EQ(CompareTreeRows(*a, *b, c.column), c.order) << c.what;
         EXPECT_EQ(CompareTreeRows(*b, *a, c.column), -c.order) << c.what;
+    }
+}
+
+int Sign(int order) { return order < 0 ? -1 : (order > 0 ? 1 : 0); }
+
+// The order of two rows of one level by a column as their shown cells give it: the sort number first,
+// then the text, names with A-Z folded to a-z and other texts byte by byte.
+int OrderByTexts(const ShownRow& a, const ShownRow& b, TreeRow::Column column) {
+    const std::int64_t numberA = TreeRowSortNumber(a, column);
+    const std::int64_t numberB = TreeRowSortNumber(b, column);
+    if (numberA != numberB) return numberA < numberB ? -1 : 1;
+    const auto index = static_cast<std::size_t>(column);
+    if (column == TreeRow::SiteUnit) return Sign(CompareSiteNames(a.texts[index], b.texts[index]));
+    return Sign(a.texts[index].compare(b.texts[index]));
+}
+
+// Rows made of numbers order exactly as their texts do: unit numbers as "Unit n" names, alarm and
+// trip code sets as their comma texts (where "SE,LT" and "SE" and "LT" interleave unlike the bits).
+TEST(SiteTree, RowsOrderAsTheirTexts) {
+    struct Unit {
+        int number;
+        std::uint32_t alarms;
+        std::uint32_t trips;
+    };
+    const std::vector<std::vector<Unit>> sites = {
+        {{1, 0x1, 0x1}, {2, 0x3, 0x2}, {10, 0x2, 0x3}, {-1, 0, 0x8000}, {3, 0x8000, 0}},
+        {{9, 0x9, 0x4}, {19, 0x8, 0x5}, {100, 0x10, 0xFFFF}, {0, 0xFFFF, 0x10}, {4, 0x1, 0x1}},
+        {{5, 0x4, 0}, {6, 0, 0x40}, {7, 0x6, 0x41}},
+        {{1, 0, 0}},
+        {},
+    };
+    TAlSiteList list;
+    const TDateTime t = At(2006, 11, 15, 9);
+    for (std::size_t s = 0; s < sites.size(); ++s) {
+        TAlSite* site = list.AddSite("Site" + std::to_string(s), "p");
+        AddAttempt(site, t + static_cast<double>(s % 2) * 0.25, 60 * static_cast<std::uint32_t>(s % 3));
+        for (const Unit& unit : sites[s]) {
+            if (unit.alarms) site->AddUnitAlarm(unit.number, unit.alarms, t);
+            if (unit.trips) site->AddUnitTrip(unit.number, unit.trips, t);
+            if (!unit.alarms && !unit.trips) site->AddUnitTrip(unit.number, 0x10000, t);
+        }
+    }
+    const auto rows = Rows(list);
+    for (int column = 0; column < TreeRow::ColumnCount; ++column) {
+        const auto c = static_cast<TreeRow::Column>(column);
+        for (const ShownRow& a : rows) {
+            for (const ShownRow& b : rows) {
+                if (a.level != b.level) continue;
+                EXPECT_EQ(CompareTreeRows(a, b, c), OrderByTexts(a, b, c))
+                    << "column " << column << ": " << a.texts[0] << " " << a.texts[column] << " / "
+                    << b.texts[0] << " " << b.texts[column];
+            }
+        }
     }
 }
 

@@ -111,6 +111,7 @@ class TreeSortTest : public QObject {
     Q_OBJECT
 private slots:
     void headingClicksKeepOrderExpansionAndFocus();
+    void headingClickKeepsWhichSitesAreExpanded();
 };
 
 void TreeSortTest::headingClicksKeepOrderExpansionAndFocus() {
@@ -145,6 +146,94 @@ void TreeSortTest::headingClicksKeepOrderExpansionAndFocus() {
             continue;
         }
         QVERIFY2(shown == QLatin1String(step.expected), qPrintable(label + QStringLiteral(": ") + shown));
+    }
+}
+
+namespace {
+
+// The names of the expanded sites, in name order.
+QStringList ExpandedNames(const QTreeView& tree) {
+    QStringList names;
+    for (int row = 0; row < tree.model()->rowCount(); ++row) {
+        const QModelIndex site = tree.model()->index(row, 0);
+        if (tree.isExpanded(site)) names << site.data().toString();
+    }
+    names.sort(Qt::CaseInsensitive);
+    return names;
+}
+
+QModelIndex SiteNamed(const QTreeView& tree, const QString& name) {
+    for (int row = 0; row < tree.model()->rowCount(); ++row) {
+        const QModelIndex site = tree.model()->index(row, 0);
+        if (site.data().toString() == name) return site;
+    }
+    return {};
+}
+
+struct ExpansionCase {
+    const char* name;
+    bool expandAll;                // every site expanded first, then collapsed are collapsed
+    QStringList expanded;          // expanded one by one when not expandAll
+    QStringList collapsed;         // collapsed after expandAll
+    QString focusSite;             // the focused row's site
+    int focusUnit;                 // its unit row, or -1 for the site row
+    QStringList expectedExpanded;  // in name order
+};
+
+}  // namespace
+
+// A heading click keeps the expanded sites expanded and no others, whether every site, some sites or
+// every site but a childless one is expanded, and the focused row (a site or a unit) follows its site.
+void TreeSortTest::headingClickKeepsWhichSitesAreExpanded() {
+    const QStringList all{"alpha", "Bravo", "charlie", "Delta", "echo", "Foxtrot", "golf"};
+    const ExpansionCase cases[] = {
+        {"every site, a unit focused", true, {}, {}, "charlie", 1, all},
+        {"every site, a site focused", true, {}, {}, "Delta", -1, all},
+        {"some sites", false, {"alpha", "Delta"}, {}, "Delta", 0, {"alpha", "Delta"}},
+        {"one site", false, {"Foxtrot"}, {}, "Bravo", -1, {"Foxtrot"}},
+        {"every site but a childless one",
+         true,
+         {},
+         {"echo"},
+         "alpha",
+         2,
+         {"alpha", "Bravo", "charlie", "Delta", "Foxtrot", "golf"}},
+        {"every site but one with units",
+         true,
+         {},
+         {"Bravo"},
+         "Bravo",
+         -1,
+         {"alpha", "charlie", "Delta", "echo", "Foxtrot", "golf"}},
+    };
+    for (const ExpansionCase& c : cases) {
+        SortWindow window;
+        TForm1& form = *window.form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.LoadLog(Fixture("tree_sort.log"), false);
+        QTreeView& tree = *form.findChild<QTreeView*>(QStringLiteral("tl"));
+        if (c.expandAll) tree.expandAll();
+        for (const QString& name : c.expanded) tree.expand(SiteNamed(tree, name));
+        for (const QString& name : c.collapsed) tree.collapse(SiteNamed(tree, name));
+        const QModelIndex site = SiteNamed(tree, c.focusSite);
+        QVERIFY2(site.isValid(), c.name);
+        const QModelIndex focused = c.focusUnit < 0 ? site : tree.model()->index(c.focusUnit, 0, site);
+        QVERIFY2(focused.isValid(), c.name);
+        const QString focusedText = focused.data().toString();
+        tree.setCurrentIndex(focused);
+
+        for (const auto& [column, order] :
+             {std::pair{3, Qt::DescendingOrder}, std::pair{0, Qt::AscendingOrder}}) {
+            tree.sortByColumn(column, order);
+            QVERIFY2(ExpandedNames(tree) == c.expectedExpanded,
+                     qPrintable(QStringLiteral("%1: ").arg(QLatin1String(c.name)) +
+                                ExpandedNames(tree).join(QLatin1Char(' '))));
+            const QModelIndex current = tree.currentIndex();
+            QVERIFY2(current.data().toString() == focusedText, c.name);
+            const QModelIndex currentSite = c.focusUnit < 0 ? current : current.parent();
+            QVERIFY2(currentSite.data().toString() == c.focusSite, c.name);
+        }
     }
 }
 
