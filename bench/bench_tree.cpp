@@ -30,35 +30,19 @@
 #include "ConnectionChart.h"
 #include "MainForm.h"
 #include "SiteTreeModel.h"
+#include "WindowTiming.h"
 
 namespace {
 
 using namespace kelvane;
-using Clock = std::chrono::steady_clock;
+using bench::BestOf;
+using bench::Clock;
+using bench::Milliseconds;
 
 constexpr const char* kUsage =
     "Usage: bench_tree [--sites N[,N...]] [--dense-attempts N] [--runs N] [--no-expanded-click-above N]\n";
 
-[[noreturn]] void Fail(const std::string& why) {
-    std::fprintf(stderr, "bench_tree: %s\n", why.c_str());
-    std::exit(1);
-}
-
-double Milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-// The best of runs timings of step; prepare runs untimed before each.
-double BestOf(int runs, const std::function<void()>& prepare, const std::function<void()>& step) {
-    double best = std::numeric_limits<double>::max();
-    for (int run = 0; run < runs; ++run) {
-        prepare();
-        QCoreApplication::processEvents();
-        const auto t0 = Clock::now();
-        step();
-        QCoreApplication::processEvents();  // the repaint the step asked for
-        best = std::min(best, Milliseconds(Clock::now() - t0));
-    }
-    return best;
-}
+[[noreturn]] void Fail(const std::string& why) { bench::FailWith("bench_tree", why); }
 
 // A small deterministic generator, so every run reads the same log.
 struct Lcg {

@@ -28,7 +28,9 @@
 
 #include "ConnectionChart.h"
 #include "MainForm.h"
+#include "QtDates.h"
 #include "SiteTreeModel.h"
+#include "WindowTiming.h"
 #include "log/BrelLogParser.h"
 #include "model/AlSiteList.h"
 #include "platform/DateTime.h"
@@ -37,32 +39,13 @@
 namespace {
 
 using namespace kelvane;
-using Clock = std::chrono::steady_clock;
+using bench::BestOf;
+using bench::Clock;
+using bench::Milliseconds;
 
 constexpr const char* kUsage = "Usage: bench_window LOG [--start YYYY-MM-DD] [--end YYYY-MM-DD] [--runs N]\n";
 
-const QDate kDayZero(1899, 12, 30);
-
-[[noreturn]] void Fail(const std::string& why) {
-    std::fprintf(stderr, "bench_window: %s\n", why.c_str());
-    std::exit(1);
-}
-
-double Milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-// The best of runs timings of step; prepare runs untimed before each.
-double BestOf(int runs, const std::function<void()>& prepare, const std::function<void()>& step) {
-    double best = std::numeric_limits<double>::max();
-    for (int run = 0; run < runs; ++run) {
-        prepare();
-        QCoreApplication::processEvents();
-        const auto t0 = Clock::now();
-        step();
-        QCoreApplication::processEvents();  // the repaint the step asked for
-        best = std::min(best, Milliseconds(Clock::now() - t0));
-    }
-    return best;
-}
+[[noreturn]] void Fail(const std::string& why) { bench::FailWith("bench_window", why); }
 
 // The first and the last day with an attempt, from a quick load of the log by the core alone.
 void LogPeriod(const std::string& log, QDate& start, QDate& end) {
@@ -77,8 +60,8 @@ void LogPeriod(const std::string& log, QDate& start, QDate& end) {
         last = std::max(last, site->LastAttempt);
     }
     if (last == 0) Fail("the log holds no attempt");
-    start = kDayZero.addDays(static_cast<qint64>(DateOf(first)));
-    end = kDayZero.addDays(static_cast<qint64>(DateOf(last)));
+    start = ToQDate(DateOf(first));
+    end = ToQDate(DateOf(last));
 }
 
 // The tree's top-level row showing site, in the view's own (sorted) model.

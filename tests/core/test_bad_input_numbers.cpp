@@ -32,12 +32,7 @@ namespace {
 
 using namespace std::string_literals;
 using namespace bad_input_test;
-using test::At;
-using test::ErrorPrompt;
-using test::Prompt;
-using test::PromptRecorder;
-using test::TempLog;
-using test::ThrowsMessage;
+using namespace test;
 
 // ---------------------------------------------------------------------------------------------
 // Numbers at the edges of their range

@@ -22,13 +22,7 @@
 namespace kelvane {
 namespace {
 
-using test::At;
-using test::ErrorPrompt;
-using test::FixturePath;
-using test::Prompt;
-using test::PromptRecorder;
-using test::TempLog;
-using test::ThrowsMessage;
+using namespace test;
 using namespace parser_test;
 
 // ---------------------------------------------------------------------------------------------
