@@ -31,7 +31,7 @@ std::vector<Target>& Table() {
 bool RunFile(const Target& target, const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        std::fprintf(stderr, "cannot read %s\n", path.c_str());
+        std::fprintf(stderr, "cannot read %s\n", path.string().c_str());
         return false;
     }
     const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -57,7 +57,7 @@ int RunCorpus(const std::filesystem::path& root) {
     for (const Target& target : targets) {
         const std::filesystem::path dir = root / target.name;
         if (!std::filesystem::is_directory(dir)) {
-            std::fprintf(stderr, "%s: no corpus directory %s\n", target.name.c_str(), dir.c_str());
+            std::fprintf(stderr, "%s: no corpus directory %s\n", target.name.c_str(), dir.string().c_str());
             ok = false;
             continue;
         }
@@ -71,7 +71,7 @@ int RunCorpus(const std::filesystem::path& root) {
         target.function(&none, 0);
         std::size_t ran = 0;
         for (const auto& file : files) {
-            std::fprintf(stderr, "%s: %s\n", target.name.c_str(), file.filename().c_str());
+            std::fprintf(stderr, "%s: %s\n", target.name.c_str(), file.filename().string().c_str());
             if (RunFile(target, file)) {
                 ++ran;
             } else {

@@ -1,16 +1,14 @@
 // Bad input from files that change while they are read (growing, shrinking) and files of faulty
 // lines only: what was read stays a consistent prefix, and every faulty line is prompted.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <random>
@@ -86,11 +84,10 @@ TEST(BadInputChangingFile, AGrowingFileIsReadUpToItsSizeAtOpening) {
         int reports = 0;
         parser.SetProgress([&](std::uint64_t, std::uint64_t) {
             // Every report appends, the first one before most of the file has been read.
-            const int fd = ::open(log.Path().c_str(), O_WRONLY | O_APPEND);
-            ASSERT_GE(fd, 0);
-            const std::string more = "0\n" + Header("18/11/2006 10:00:00", "Appended") + "\nOnline: 99\n";
-            EXPECT_EQ(::write(fd, more.data(), more.size()), static_cast<ssize_t>(more.size()));
-            ::close(fd);
+            std::ofstream out(log.Path(), std::ios::binary | std::ios::app);
+            out << "0\n" + Header("18/11/2006 10:00:00", "Appended") + "\nOnline: 99\n";
+            out.close();
+            EXPECT_TRUE(out) << "cannot append to " << log.Path();
             ++reports;
         });
         parser.ParseFile(log.Path(), sites);
@@ -135,8 +132,10 @@ std::vector<std::pair<TDateTime, std::string>> AttemptsByTime(const TAlSiteList&
     parser.SetProgress([&](std::uint64_t done, std::uint64_t) {
         if (cut || done < cutOnceRead) return;
         cut = true;
-        const auto size = static_cast<off_t>(static_cast<double>(original.size()) * keep);
-        if (::truncate(log.Path().c_str(), size) != 0) ADD_FAILURE() << "cannot cut the log";
+        const auto size = static_cast<std::uintmax_t>(static_cast<double>(original.size()) * keep);
+        std::error_code failed;
+        std::filesystem::resize_file(log.Path(), size, failed);
+        if (failed) ADD_FAILURE() << "cannot cut the log: " << failed.message();
     });
     std::string error;
     try {
