@@ -197,10 +197,8 @@ void BenchDense(const QTemporaryDir& dir, int attempts, int runs) {
     };
     const double ms = BestOf(
         runs, [&] { focus(quiet); }, [&] { focus(dense); });
-    if (!window.form.findChild<kelvane::ConnectionChart*>(QStringLiteral("Chart1"))->PlottedSite() ||
-        window.form.findChild<kelvane::ConnectionChart*>(QStringLiteral("Chart1"))->PlottedSite()->Name !=
-            "Dense")
-        Fail("the focus change did not reach the chart");
+    const TAlSite* plotted = window.form.findChild<ConnectionChart*>(QStringLiteral("Chart1"))->PlottedSite();
+    if (!plotted || plotted->Name != "Dense") Fail("the focus change did not reach the chart");
     std::printf("dense_attempts %d\nfocus_dense_ms %.2f\n", attempts, ms);
     std::fflush(stdout);
 }
