@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QFileInfo>
-#include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <algorithm>
@@ -57,7 +56,8 @@ struct LogLoader::Job {
     bool committing = false;  // guarded by mutex: the shown list is being changed; too late to cancel
     CancelToken token;
 
-    LoadResult result;  // the worker's, until it reports the load finished
+    FaultyLinePrompt::Tally faults;  // the answers to the file's faulty lines
+    LoadResult result;               // the worker's, until it reports the load finished
     bool finished = false;
     std::uint64_t lastDone = 0;
     std::uint64_t lastTotal = 0;
@@ -125,6 +125,8 @@ LoadResult LogLoader::Run(const QString& path, TAlSiteList* mergeInto, FilterSte
         if (result.failure) result.failure = WithPath(result.failure, path);
         const QFileInfo after(path);
         if (before.isFile() && after.size() < before.size()) result.shrank = true;
+        result.askingStopped = job->faults.AskingStopped();
+        result.passedOver = job->faults.PassedOver();
         // The box stays up, and painted, while the window takes in the rows.
         ShowTakingIn(false);
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -147,17 +149,18 @@ void LogLoader::Report(const std::shared_ptr<Job>& job) {
 }
 
 std::unique_ptr<TBrelLogParser> LogLoader::MakeParser(const std::shared_ptr<Job>& job) {
-    // Prompts are asked on the window's thread while the worker waits, so they come in line order.
+    // Prompts are asked on the window's thread while the worker waits, so they come in line order;
+    // once the user chose not to be asked again, the worker answers them itself.
     auto parser = std::make_unique<TBrelLogParser>(
         job->locale, [job](const std::string& caption, const std::string& text) {
-            bool goOn = false;
-            if (!job->token.IsCancelled()) {
-                OnWindowThread([&] {
-                    if (!job->token.IsCancelled() && job->loader)
-                        goOn = job->loader->AskPrompt(ShowText(caption), ShowText(text));
-                });
-            }
-            return goOn;
+            if (job->token.IsCancelled()) return false;
+            if (job->faults.PassOverUnasked()) return true;
+            auto answer = FaultyLinePrompt::Answer::Stop;
+            OnWindowThread([&] {
+                if (!job->token.IsCancelled() && job->loader)
+                    answer = job->loader->AskPrompt(ShowText(caption), ShowText(text));
+            });
+            return job->faults.Note(answer);
         });
     parser->SetCancel(&job->token);
     parser->SetProgress([job](std::uint64_t done, std::uint64_t total) {
@@ -241,12 +244,8 @@ void LogLoader::ShowTakingIn(bool cancellable) {
     if (auto* button = progress_->findChild<QPushButton*>()) button->setEnabled(cancellable);
 }
 
-bool LogLoader::AskPrompt(const QString& caption, const QString& text) {
-    QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok | QMessageBox::Cancel, &window_);
-    box.setObjectName(QStringLiteral("ParserPrompt"));
-    box.setDefaultButton(QMessageBox::Ok);
-    box.setTextFormat(Qt::PlainText);
-    return box.exec() == QMessageBox::Ok;
+FaultyLinePrompt::Answer LogLoader::AskPrompt(const QString& caption, const QString& text) {
+    return FaultyLinePrompt::Ask(window_, caption, text);
 }
 
 void LogLoader::Finished(const std::shared_ptr<Job>& job) {

@@ -2,11 +2,13 @@
 
 #include <QObject>
 #include <QPointer>
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <vector>
 
+#include "FaultyLinePrompt.h"
 #include "model/SiteTree.h"
 #include "platform/Locale.h"
 
@@ -27,11 +29,13 @@ struct LoadResult {
     std::vector<TreeRow> rows;                 // the tree rows of the list to show
     std::exception_ptr failure;                // raised by the reading, to pass on once shown
     bool shrank = false;                       // the file got shorter while it was read
+    bool askingStopped = false;                // the user chose not to be asked again about faulty lines
+    std::int64_t passedOver = 0;               // faulty lines read past, asked or not
 };
 
 // Runs one command's load on a worker thread into a fresh site list, with a progress box that has a
-// Cancel button. Faulty-line prompts are asked modally on the window's thread, in order. The window
-// only receives progress and the finished result.
+// Cancel button. Faulty-line prompts are asked modally on the window's thread, in order, until the user
+// chooses not to be asked again for the file. The window only receives progress and the finished result.
 class LogLoader : public QObject {
     Q_OBJECT
 public:
@@ -69,7 +73,7 @@ private:
     static void Report(const std::shared_ptr<Job>& job);
     void ShowProgress(qint64 done, qint64 total);
     void ShowTakingIn(bool cancellable);
-    bool AskPrompt(const QString& caption, const QString& text);
+    FaultyLinePrompt::Answer AskPrompt(const QString& caption, const QString& text);
     void Finished(const std::shared_ptr<Job>& job);
 
     Locale locale_;

@@ -21,8 +21,10 @@
 #include "ConnectionChart.h"
 #include "ExportForm.h"
 #include "ExportForm2.h"
+#include "FaultyLinePrompt.h"
 #include "FilterBar.h"
 #include "InputBlocker.h"
+#include "LogDropTarget.h"
 #include "LogLoader.h"
 #include "QtLocale.h"
 #include "RecentFilesMenu.h"
@@ -74,6 +76,14 @@ TForm1::TForm1(QSettings& settings, QString startupFile, QWidget* parent)
 
     recentFiles_ = new RecentFilesMenu(settings_, *fileMenu_, *recentAnchor_, this);
     connect(recentFiles_, &RecentFilesMenu::chosen, this, &TForm1::OpenRecentFile);
+    // Dropped logs load as Open then Add would, and enter the recent files as those do.
+    new LogDropTarget(
+        *this, [this] { return loader_->IsLoading(); },
+        [this](const QString& path, bool merge) {
+            if (!LoadLog(path, merge)) return false;
+            recentFiles_->Add(path);
+            return true;
+        });
     filterBar_->ReadSettings();
     RestoreWindowState();
 }
@@ -350,6 +360,8 @@ bool TForm1::LoadLog(const QString& path, bool merge) {
         SetStatusText(QStringLiteral("%1 is empty; nothing was read").arg(name));
     } else if (result.shrank) {
         SetStatusText(QStringLiteral("%1 got shorter while it was read; what was read is kept").arg(name));
+    } else if (result.askingStopped) {
+        SetStatusText(FaultyLinePrompt::PassedOverText(result.passedOver, name));
     }
     return true;
 }

@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDate>
 #include <QDateEdit>
 #include <QElapsedTimer>
@@ -103,6 +104,8 @@ struct SeenBox {
     QString text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QMessageBox::StandardButtons buttons;
+    QString checkBox;     // the text of its check box, empty without one
+    bool ticked = false;  // its check box was ticked when it was shown
 };
 
 // Answers the modal dialogs the window opens. Each showing of a dialog is handed, once it is the
@@ -175,8 +178,16 @@ private:
     void Dispatch(QDialog* dialog) {
         const QString name = dialog->objectName();
         shown << name;
-        if (auto* box = qobject_cast<QMessageBox*>(dialog))
-            boxes << SeenBox{name, box->windowTitle(), box->text(), box->icon(), box->standardButtons()};
+        if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
+            const QCheckBox* check = box->checkBox();
+            boxes << SeenBox{name,
+                             box->windowTitle(),
+                             box->text(),
+                             box->icon(),
+                             box->standardButtons(),
+                             check ? check->text() : QString(),
+                             check && check->isChecked()};
+        }
         const auto answer = answers_.find(name);
         if (answer == answers_.end()) {
             unexpected << name;
@@ -209,6 +220,22 @@ inline ModalAnswerer::Answer Press(QMessageBox::StandardButton which) {
 }
 
 inline ModalAnswerer::Answer PressOk() { return Press(QMessageBox::Ok); }
+
+// Ticks a message box's check box with the mouse, then presses its button; a box without a check box
+// is rejected, so that a test expecting one fails.
+inline ModalAnswerer::Answer PressTicked(QMessageBox::StandardButton which) {
+    return [which](QDialog* dialog) {
+        auto* box = qobject_cast<QMessageBox*>(dialog);
+        QCheckBox* check = box ? box->checkBox() : nullptr;
+        QAbstractButton* button = box ? box->button(which) : nullptr;
+        if (!check || !button) {
+            dialog->reject();
+            return;
+        }
+        QTest::mouseClick(check, Qt::LeftButton);
+        QTest::mouseClick(button, Qt::LeftButton);
+    };
+}
 
 // Types a path into a file dialog as a user would, and accepts it; a selection made by the test would
 // race the folder's listing.
