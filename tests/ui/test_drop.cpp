@@ -108,6 +108,13 @@ void DropTest::dropOpensFirstAndAddsTheRest() {
     ClickToolButton(form, "dxFileOpen");
     const kelvane::TAlSiteList* shownBefore = form.SiteList();
 
+    // A drop over the tree or the chart goes to the window, the nearest widget that takes drops.
+    for (QWidget* over : {TreeOf(form)->viewport(), static_cast<QWidget*>(ChartOf(form))}) {
+        QWidget* target = over;
+        while (!target->isWindow() && !target->acceptDrops()) target = target->parentWidget();
+        QCOMPARE(target, &form);
+    }
+
     const auto data = FileUrls({a, b});
     const DropSeen seen = DragAndDrop(form, *data);
     QVERIFY(seen.entered);
