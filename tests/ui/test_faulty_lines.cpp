@@ -150,7 +150,8 @@ void FaultyLinesTest::askingAgain() {
     QVERIFY2(seen.unexpected.isEmpty(), qPrintable(seen.unexpected.join(QLatin1String(", "))));
     QCOMPARE(seen.prompts.size(), prompts);
     for (const SeenBox& prompt : seen.prompts) {
-        // The described box, unchanged but for its check box, which starts unticked every time.
+        // The prompt as ever (caption, text, no icon, OK and Cancel), unchanged but for its check box, which
+        // starts unticked every time.
         QVERIFY2(prompt.caption.startsWith(QLatin1String("BrelLogParser Error: ")),
                  qPrintable(prompt.caption));
         QVERIFY2(prompt.text.startsWith(QLatin1String("Line ")), qPrintable(prompt.text));
