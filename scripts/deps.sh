@@ -13,6 +13,8 @@ packages=(
     clang-format git                            # the source layout check
     mingw-w64 wine                              # the Windows build of the core, its tests run under wine
     xvfb xauth xfonts-base fonts-dejavu-core    # a virtual display and fonts for window tests
+    libqt6svg6                                  # the window icon, drawn from SVG
+    dpkg-dev desktop-file-utils man-db          # the Debian package and the install check
 )
 
 if ! command -v dpkg-query >/dev/null 2>&1; then

@@ -1,14 +1,23 @@
 #include "KelvaneApplication.h"
 
+#include <QIcon>
 #include <QMessageBox>
 #include <exception>
 
 #include "UiText.h"
 #include "platform/Exception.h"
 
+// The icon's resource lives in a static library: named here so that the linker keeps it. Outside the
+// namespace, where the resource's initialiser is declared.
+static void InitIconResource() { Q_INIT_RESOURCE(kelvane); }
+
 namespace kelvane {
 
-KelvaneApplication::KelvaneApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+KelvaneApplication::KelvaneApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    // Every window's icon, drawn from the program's own resources so that it shows installed or not.
+    InitIconResource();
+    setWindowIcon(QIcon(QStringLiteral(":/icons/kelvane.svg")));
+}
 
 bool KelvaneApplication::notify(QObject* receiver, QEvent* event) {
     try {

@@ -4,7 +4,8 @@
 
 namespace kelvane {
 
-// The application object: shows any error escaping an event handler and goes on.
+// The application object: gives every window the program's icon, and shows any error escaping an
+// event handler and goes on.
 class KelvaneApplication : public QApplication {
     Q_OBJECT
 public:

@@ -13,6 +13,8 @@ int main(int argc, char* argv[]) {
     QApplication::setOrganizationName(QString::fromLatin1(kelvane::settings::kOrganization));
     QApplication::setApplicationDisplayName(QStringLiteral("Kelvane"));
     QApplication::setApplicationVersion(QStringLiteral(KELVANE_VERSION));
+    // The installed desktop entry, so that the desktop shows its name and icon for the window.
+    QGuiApplication::setDesktopFileName(QStringLiteral("kelvane"));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(
