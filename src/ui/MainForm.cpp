@@ -46,10 +46,10 @@ QAction* MakeAction(QObject* owner, const char* name, const QString& caption, co
 
 }  // namespace
 
-TForm1::TForm1(QSettings& settings, QString startupFile, QWidget* parent)
+TForm1::TForm1(QSettings& settings, QStringList startupFiles, QWidget* parent)
     : QMainWindow(parent),
       settings_(settings),
-      startupFile_(std::move(startupFile)),
+      startupFiles_(std::move(startupFiles)),
       locale_(LocaleFromQLocale(QLocale::system())) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Kelvane " KELVANE_VERSION));
@@ -280,12 +280,17 @@ bool TForm1::event(QEvent* e) {
 void TForm1::FormActivate() {
     if (!firstActivation_) return;
     firstActivation_ = false;
-    if (startupFile_.isEmpty()) return;
-    if (!QFileInfo(startupFile_).isFile()) {
-        SetStatusText(QStringLiteral("%1 cannot be read; nothing was loaded").arg(startupFile_));
-        return;
+    // The first file is opened and the others added, as Open and then Add would; a file that cannot
+    // be read ends the start-up loads with a note instead of a box, since nobody asked for a dialog.
+    for (qsizetype i = 0; i < startupFiles_.size(); ++i) {
+        const QString& path = startupFiles_.at(i);
+        if (!QFileInfo(path).isFile()) {
+            SetStatusText(i == 0 ? QStringLiteral("%1 cannot be read; nothing was loaded").arg(path)
+                                 : QStringLiteral("%1 cannot be read; it was not added").arg(path));
+            return;
+        }
+        if (!LoadLog(path, i > 0)) return;
     }
-    LoadLog(startupFile_, false);
 }
 
 void TForm1::SetStatusText(const QString& text) { statusText_->setText(text); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QStringList>
 #include <memory>
 
 #include "model/AlSiteList.h"
@@ -32,8 +33,9 @@ class TFExport2;
 class TForm1 : public QMainWindow {
     Q_OBJECT
 public:
-    // settings is kept by the caller and outlives the window; startupFile is loaded on first activation.
-    TForm1(QSettings& settings, QString startupFile = {}, QWidget* parent = nullptr);
+    // settings is kept by the caller and outlives the window; startupFiles are loaded on first
+    // activation, the first as Open and the others as Add.
+    TForm1(QSettings& settings, QStringList startupFiles = {}, QWidget* parent = nullptr);
     ~TForm1() override;
 
     // Reads a log as Open (merge false) or Add do after their dialog; false when the user cancelled it.
@@ -68,7 +70,7 @@ private:
     void ExportConnReport();
 
     QSettings& settings_;
-    QString startupFile_;
+    QStringList startupFiles_;
     bool firstActivation_ = true;
     Locale locale_;
     std::unique_ptr<TAlSiteList> siteList_;

@@ -21,16 +21,17 @@ int main(int argc, char* argv[]) {
         QStringLiteral("Shows which sites connected and what their units reported."));
     parser.addHelpOption();
     parser.addVersionOption();
-    parser.addPositionalArgument(QStringLiteral("LOG"), QStringLiteral("a log file to open at start"),
-                                 QStringLiteral("[LOG]"));
+    parser.addPositionalArgument(
+        QStringLiteral("LOG"),
+        QStringLiteral("log files to load at start: the first opened, the others added"),
+        QStringLiteral("[LOG...]"));
     parser.process(app);
 
     int status = 0;
     try {
         QSettings settings(QString::fromLatin1(kelvane::settings::kOrganization),
                            QString::fromLatin1(kelvane::settings::kApplication));
-        const QStringList files = parser.positionalArguments();
-        kelvane::TForm1 form(settings, files.isEmpty() ? QString() : files.first());
+        kelvane::TForm1 form(settings, parser.positionalArguments());
         form.show();
         status = app.exec();
     } catch (const std::exception& e) {

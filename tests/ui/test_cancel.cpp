@@ -321,7 +321,7 @@ void CancelTest::statusAfterLoad() {
 void CancelTest::missingStartupFileNamed() {
     TempSettings settings;
     const QString missing = settings.File("gone.log");
-    TForm1 form(settings.store, missing);
+    TForm1 form(settings.store, {missing});
     QVERIFY(ShowAndWait(form));
     QTRY_COMPARE_WITH_TIMEOUT(StatusTextOf(form),
                               missing + QStringLiteral(" cannot be read; nothing was loaded"), 5000);

@@ -34,6 +34,8 @@ private slots:
     void promptsComeInLineOrder();
     void startupFileLoadedOnFirstActivationOnly();
     void missingStartupFileIgnored();
+    void startupFilesOpenThenAdd_data();
+    void startupFilesOpenThenAdd();
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -190,7 +192,7 @@ void LoadingTest::promptsComeInLineOrder() {
 void LoadingTest::startupFileLoadedOnFirstActivationOnly() {
     TempSettings settings;
     settings.StoreFilter(kNov1, kNov30, 0);
-    TForm1 form(settings.store, Fixture("ui_open_a.log"));
+    TForm1 form(settings.store, {Fixture("ui_open_a.log")});
     QVERIFY(!form.SiteList());
 
     ModalAnswerer answerer;
@@ -216,7 +218,7 @@ void LoadingTest::startupFileLoadedOnFirstActivationOnly() {
 
 void LoadingTest::missingStartupFileIgnored() {
     TempSettings settings;
-    TForm1 form(settings.store, settings.File("not-there.log"));
+    TForm1 form(settings.store, {settings.File("not-there.log")});
     ModalAnswerer answerer;
     QVERIFY(ShowAndWait(form));
     QEvent activate(QEvent::WindowActivate);
@@ -226,6 +228,45 @@ void LoadingTest::missingStartupFileIgnored() {
     QVERIFY(answerer.shown.isEmpty());
     QVERIFY(!form.SiteList());
     QCOMPARE(TreeOf(form)->model()->rowCount(), 0);
+}
+
+void LoadingTest::startupFilesOpenThenAdd_data() {
+    QTest::addColumn<QStringList>("files");  // "A", "B" or "missing"
+    QTest::addColumn<QStringList>("sites");
+    QTest::addColumn<QStringList>("north");  // the North site row
+    QTest::addColumn<QString>("status");     // with <missing> for the missing file's path
+
+    QTest::newRow("first opened, second added")
+        << QStringList{"A", "B"} << QStringList{"Alpha", "Charlie", "North"}
+        << QStringList{"North", "2006-11-12", "SE", "2", "3.00"} << QString();
+    QTest::newRow("a missing second file keeps the first")
+        << QStringList{"A", "missing", "B"} << QStringList{"Alpha", "North"}
+        << QStringList{"North", "2006-11-10", "SE", "1", "1.00"}
+        << QStringLiteral("<missing> cannot be read; it was not added");
+}
+
+void LoadingTest::startupFilesOpenThenAdd() {
+    QFETCH(QStringList, files);
+    QFETCH(QStringList, sites);
+    QFETCH(QStringList, north);
+    QFETCH(QString, status);
+
+    TempSettings settings;
+    settings.StoreFilter(kNov1, kNov30, 0);
+    const QString missing = settings.File("missing.log");
+    QStringList paths;
+    for (const QString& token : files)
+        paths << (token == "A"   ? Fixture("ui_open_a.log")
+                  : token == "B" ? Fixture("ui_open_b.log")
+                                 : missing);
+
+    TForm1 form(settings.store, paths);
+    ModalAnswerer answerer;
+    QVERIFY(ShowAndWait(form));
+    QTRY_COMPARE(Sorted(SiteNames(form)), sites);
+    QCOMPARE(RowTexts(SiteRow(form, QStringLiteral("North"))), north);
+    if (!status.isEmpty()) QCOMPARE(StatusTextOf(form), QString(status).replace("<missing>", missing));
+    QVERIFY(answerer.shown.isEmpty());
 }
 
 int main(int argc, char* argv[]) { return RunWindowTest<LoadingTest>(argc, argv); }
