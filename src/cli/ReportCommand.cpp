@@ -5,6 +5,7 @@
 #include "model/SiteTree.h"
 #include "platform/Exception.h"
 #include "reports/ConnReport.h"
+#include "reports/DailyReport.h"
 #include "reports/ReportWriter.h"
 
 namespace kelvane {
@@ -71,6 +72,11 @@ int RunReport(const ReportRequest& request, std::FILE* out, std::FILE* err) {
         }
         case ReportRequest::Kind::Conn: {
             ConnReport report(sites, request.reportOptions, request.locale, request.today);
+            text = ReportFileBytes(report.Build());
+            break;
+        }
+        case ReportRequest::Kind::Daily: {
+            DailyReport report(sites, request.reportOptions, request.locale, request.today);
             text = ReportFileBytes(report.Build());
             break;
         }
