@@ -78,15 +78,15 @@ void NetworkChart::BuildAxes() {
 
     xAxis->setTicker(DayTicker(locale_));
     xAxis->setTickLabels(false);
-    yAxis->setLabel(QStringLiteral("Failed attempts"));
+    yAxis->setLabel(QStringLiteral("Failed"));
     yAxis2->setVisible(true);
-    yAxis2->setLabel(QStringLiteral("Sites connected %"));
+    yAxis2->setLabel(QStringLiteral("% connected"));
     yAxis2->setRange(0, 105);
     xAxis2->setVisible(false);
 
     QCPAxis* alarmTime = alarmRect_->axis(QCPAxis::atBottom);
     alarmTime->setTicker(DayTicker(locale_));
-    alarmRect_->axis(QCPAxis::atLeft)->setLabel(QStringLiteral("Units with alarm"));
+    alarmRect_->axis(QCPAxis::atLeft)->setLabel(QStringLiteral("Alarms"));
     alarmRect_->axis(QCPAxis::atTop)->setVisible(false);
     // The right axis stays, without labels, so that both parts are as wide.
     alarmRect_->axis(QCPAxis::atRight)->setVisible(true);
