@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <thread>
 
 namespace kelvane {
 
@@ -128,9 +129,36 @@ void AddUnitEvents(const TAlSite& site, const EventList& events, const DayIndexe
     closeDay();
 }
 
+// The records of some sites into rows.
+void AddSites(const TAlSite* const* sites, std::size_t count, const DayIndexer& dayOf,
+              std::vector<DailyRow>& rows) {
+    for (std::size_t s = 0; s < count; ++s) {
+        const TAlSite& site = *sites[s];
+        if (!(site.FilterStart() <= site.FilterEnd())) continue;  // an empty window
+        AddSiteAttempts(site, dayOf, rows);
+        for (int u = 0; u < site.UnitCount(); ++u) {
+            const TAlUnit& unit = *site.UnitAt(u);
+            AddUnitEvents(site, unit.Alarms(), dayOf, &DailyRow::alarmUnits, rows);
+            AddUnitEvents(site, unit.Trips(), dayOf, &DailyRow::tripUnits, rows);
+        }
+    }
+}
+
+// Adds the counts of one row of the same day into another.
+void AddRow(DailyRow& to, const DailyRow& from) {
+    to.sitesPolled += from.sitesPolled;
+    to.sitesConnected += from.sitesConnected;
+    to.successfulAttempts += from.successfulAttempts;
+    to.failedAttempts += from.failedAttempts;
+    to.onlineSecs += from.onlineSecs;
+    for (std::size_t k = 0; k < to.alarmUnits.size(); ++k) to.alarmUnits[k] += from.alarmUnits[k];
+    for (std::size_t k = 0; k < to.tripUnits.size(); ++k) to.tripUnits[k] += from.tripUnits[k];
+    for (std::size_t k = 0; k < to.linkErrSites.size(); ++k) to.linkErrSites[k] += from.linkErrSites[k];
+}
+
 }  // namespace
 
-std::vector<DailyRow> ComputeDailyFigures(const TAlSiteList& sites) {
+std::vector<DailyRow> ComputeDailyFigures(const TAlSiteList& sites, std::size_t attemptsPerThread) {
     const DateFilter& filter = sites.Filter();
     const std::int64_t rowCount =
         std::max<std::int64_t>(0, static_cast<std::int64_t>(DateOf(filter.end)) -
@@ -140,15 +168,37 @@ std::vector<DailyRow> ComputeDailyFigures(const TAlSiteList& sites) {
     if (rows.empty()) return rows;
 
     const DayIndexer dayOf(filter, rowCount);
+    // The sites are only read from here on; a large list is shared out among threads by attempts,
+    // each counting into rows of its own, added up at the end.
+    std::vector<const TAlSite*> all;
+    std::size_t attempts = 0;
     for (int s = 0; s < sites.Count(); ++s) {
-        const TAlSite& site = *sites.SiteAt(s);
-        if (!(site.FilterStart() <= site.FilterEnd())) continue;  // an empty window
-        AddSiteAttempts(site, dayOf, rows);
-        for (int u = 0; u < site.UnitCount(); ++u) {
-            const TAlUnit& unit = *site.UnitAt(u);
-            AddUnitEvents(site, unit.Alarms(), dayOf, &DailyRow::alarmUnits, rows);
-            AddUnitEvents(site, unit.Trips(), dayOf, &DailyRow::tripUnits, rows);
-        }
+        all.push_back(sites.SiteAt(s));
+        attempts += all.back()->Conns().size();
+    }
+    const std::size_t threads =
+        std::min<std::size_t>({std::max(1u, std::thread::hardware_concurrency()), 8,
+                               attempts / std::max<std::size_t>(attemptsPerThread, 1) + 1, all.size()});
+    if (threads <= 1) {
+        AddSites(all.data(), all.size(), dayOf, rows);
+        return rows;
+    }
+    std::vector<std::vector<DailyRow>> parts(threads - 1, std::vector<DailyRow>(rows.size()));
+    std::vector<std::thread> workers;
+    std::size_t begin = 0;
+    std::size_t done = 0;
+    for (std::size_t t = 0; t + 1 < threads; ++t) {
+        // Up to the next share of the attempts.
+        std::size_t end = begin;
+        const std::size_t share = attempts * (t + 1) / threads;
+        while (end < all.size() && done < share) done += all[end++]->Conns().size();
+        workers.emplace_back(AddSites, all.data() + begin, end - begin, std::cref(dayOf), std::ref(parts[t]));
+        begin = end;
+    }
+    AddSites(all.data() + begin, all.size() - begin, dayOf, rows);
+    for (std::thread& worker : workers) worker.join();
+    for (const auto& part : parts) {
+        for (std::size_t i = 0; i < rows.size(); ++i) AddRow(rows[i], part[i]);
     }
     return rows;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -42,8 +43,9 @@ struct DailyRow {
 // site's EventMask) and link-error codes above 9 are not counted.
 //
 // Cost: a binary search per site and per event list to the window, then a visit of each record
-// inside it, plus the rows.
-std::vector<DailyRow> ComputeDailyFigures(const TAlSiteList& sites);
+// inside it, plus the rows. With more than attemptsPerThread attempts in the list, the sites are
+// shared out among threads (one per processor, at most 8), each counting into rows of its own.
+std::vector<DailyRow> ComputeDailyFigures(const TAlSiteList& sites, std::size_t attemptsPerThread = 500000);
 
 // The alarm code most units reported on a day (the lowest code among equals), or -1 for none.
 int MostReportedAlarm(const DailyRow& row);

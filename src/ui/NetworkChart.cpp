@@ -39,6 +39,8 @@ NetworkChart::NetworkChart(const Locale& locale, QWidget* parent) : QCustomPlot(
     setCursor(Qt::CrossCursor);
     setBackground(Qt::white);
     setMouseTracking(true);
+    // The legend's lines would ask for a wide window; the chart squeezes into what it gets.
+    setMinimumSize(120, 120);
     BuildAxes();
 
     failed_ = new QCPBars(xAxis, yAxis);
@@ -160,7 +162,17 @@ void NetworkChart::SetFigures(std::vector<DailyRow> rows, const DateFilter& filt
     yAxis->setRange(0, std::max(1.0, maxFailed * 1.1));
     alarmRect_->axis(QCPAxis::atLeft)->setRange(0, std::max(1.0, maxStacked * 1.1));
     if (n > 0 || filter != DateFilter{}) SetTimeRange(filter);
-    replot();
+    // A Refresh with the site chart's tab in front need not draw the overview.
+    stale_ = !isVisible();
+    if (!stale_) replot();
+}
+
+void NetworkChart::showEvent(QShowEvent* event) {
+    QCustomPlot::showEvent(event);
+    if (stale_) {
+        stale_ = false;
+        replot();
+    }
 }
 
 void NetworkChart::SetTimeRange(const DateFilter& filter) {
@@ -171,8 +183,9 @@ void NetworkChart::SetTimeRange(const DateFilter& filter) {
 
 int NetworkChart::DayAt(const QPointF& pos) const {
     if (rows_.empty()) return -1;
-    const QCPAxis* axis =
-        alarmRect_->rect().contains(pos.toPoint()) ? alarmRect_->axis(QCPAxis::atBottom) : xAxis;
+    const bool inAlarms = alarmRect_->rect().contains(pos.toPoint());
+    if (!inAlarms && !axisRect()->rect().contains(pos.toPoint())) return -1;
+    const QCPAxis* axis = inAlarms ? alarmRect_->axis(QCPAxis::atBottom) : xAxis;
     const double offset =
         std::floor(ConnectionChart::FromAxis(axis->pixelToCoord(pos.x())) - rows_.front().day);
     if (!(offset >= 0 && offset < static_cast<double>(rows_.size()))) return -1;

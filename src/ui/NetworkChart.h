@@ -27,7 +27,7 @@ public:
     // The figures shown, one per day.
     const std::vector<DailyRow>& Figures() const { return rows_; }
 
-    // The index of the day under a point of the widget, or -1.
+    // The index of the day under a point of either part of the chart, or -1.
     int DayAt(const QPointF& pos) const;
     // The readout for a point: the date, then the day's connections, failures and its most
     // reported alarm.
@@ -53,6 +53,7 @@ signals:
 protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void BuildAxes();
@@ -65,6 +66,7 @@ private:
     QCPGraph* share_ = nullptr;
     QCPBars* failed_ = nullptr;
     QCPGraph* alarms_[kAlarmCodeCount] = {};
+    bool stale_ = false;  // figures set while hidden, drawn when shown
 };
 
 }  // namespace kelvane

@@ -119,9 +119,12 @@ TEST(DailyFigures, MatchARecountForAnyPeriodAndDays) {
             for (TDateTime end = start - 1; end <= start + 50; end += n < 100 ? 2 : 7) {
                 for (const std::int32_t days : {0, 1, 4}) {
                     list.SetFilter(DateFilter{start, end, days});
-                    ExpectRows(ComputeDailyFigures(list), Recount(list),
-                               std::to_string(n) + " per site, " + std::to_string(start) + " to " +
-                                   std::to_string(end) + " days " + std::to_string(days));
+                    const std::vector<DailyRow> want = Recount(list);
+                    const std::string when = std::to_string(n) + " per site, " + std::to_string(start) +
+                                             " to " + std::to_string(end) + " days " + std::to_string(days);
+                    ExpectRows(ComputeDailyFigures(list), want, when);
+                    // Shared out among threads by a few attempts each, as a large list is.
+                    ExpectRows(ComputeDailyFigures(list, 7), want, when + ", threads");
                 }
             }
         }
