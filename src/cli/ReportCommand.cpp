@@ -77,7 +77,12 @@ int RunReport(const ReportRequest& request, std::FILE* out, std::FILE* err) {
         }
         case ReportRequest::Kind::Daily: {
             DailyReport report(sites, request.reportOptions, request.locale, request.today);
-            text = ReportFileBytes(report.Build());
+            try {
+                text = ReportFileBytes(report.Build());
+            } catch (const Exception& e) {
+                std::fprintf(err, "%s\n", e.what());
+                return 1;
+            }
             break;
         }
     }

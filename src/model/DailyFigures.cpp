@@ -4,6 +4,8 @@
 #include <bit>
 #include <thread>
 
+#include "platform/Exception.h"
+
 namespace kelvane {
 
 namespace {
@@ -163,6 +165,7 @@ std::vector<DailyRow> ComputeDailyFigures(const TAlSiteList& sites, std::size_t 
     const std::int64_t rowCount =
         std::max<std::int64_t>(0, static_cast<std::int64_t>(DateOf(filter.end)) -
                                       static_cast<std::int64_t>(DateOf(filter.start)) + 1);
+    if (rowCount > kMaxDailyRows) throw Exception("The period is too long for daily figures");
     std::vector<DailyRow> rows(static_cast<std::size_t>(rowCount));
     for (std::size_t i = 0; i < rows.size(); ++i) rows[i].day = DateOf(filter.start) + static_cast<double>(i);
     if (rows.empty()) return rows;

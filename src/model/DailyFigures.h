@@ -45,6 +45,9 @@ struct DailyRow {
 // Cost: a binary search per site and per event list to the window, then a visit of each record
 // inside it, plus the rows. With more than attemptsPerThread attempts in the list, the sites are
 // shared out among threads (one per processor, at most 8), each counting into rows of its own.
+// A period of more than kMaxDailyRows days (some 270 years, typed by mistake) throws "The period is
+// too long for daily figures" rather than take memory for every day of it.
+inline constexpr std::int64_t kMaxDailyRows = 100000;
 std::vector<DailyRow> ComputeDailyFigures(const TAlSiteList& sites, std::size_t attemptsPerThread = 500000);
 
 // The alarm code most units reported on a day (the lowest code among equals), or -1 for none.

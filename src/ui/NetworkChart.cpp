@@ -7,6 +7,7 @@
 
 #include "ConnectionChart.h"
 #include "UiText.h"
+#include "platform/Exception.h"
 
 namespace kelvane {
 
@@ -125,7 +126,16 @@ void NetworkChart::ShowFigures(const TAlSiteList* sites) {
         SetFigures({}, DateFilter{});
         return;
     }
-    SetFigures(ComputeDailyFigures(*sites), sites->Filter());
+    std::vector<DailyRow> rows;
+    try {
+        rows = ComputeDailyFigures(*sites);
+    } catch (const Exception& e) {
+        // A period of centuries: the overview stays empty and says why.
+        SetFigures({}, DateFilter{});
+        emit readoutChanged(QString::fromStdString(e.what()));
+        return;
+    }
+    SetFigures(std::move(rows), sites->Filter());
 }
 
 void NetworkChart::SetFigures(std::vector<DailyRow> rows, const DateFilter& filter) {

@@ -106,6 +106,14 @@ TEST_F(DailyCli, EndBeforeStartGivesNoDayLines) {
     EXPECT_EQ(run.out.find("\r\n") + 2, run.out.size()) << run.out;  // the heading line only
 }
 
+TEST_F(DailyCli, APeriodOfCenturiesIsRefused) {
+    const ProcessResult run = Exec({"daily", "--locale", "en_GB", "--start", "0100-01-01", "--end",
+                                    "9999-12-31", "--days", "0", FixtureFile("daily_faulty.log")});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find("The period is too long for daily figures\n"), std::string::npos) << run.err;
+}
+
 TEST_F(DailyCli, OptionsAboutSitesAreUsageErrors) {
     for (const char* option : {"--no-sites", "--conn-stats", "--inactive-sites", "--key", "--unit-lines"}) {
         const ProcessResult run = Report("daily", {option}, {FixtureFile("daily_faulty.log")});

@@ -246,6 +246,15 @@ TEST(DailyFigures, SitesAndUnitsCountOncePerDay) {
     EXPECT_EQ(MostReportedAlarm(rows[0]), 0);
 }
 
+TEST(DailyFigures, APeriodOfCenturiesIsRefused) {
+    TAlSiteList list;
+    list.SetFilter(DateFilter{0, kMaxDailyRows - 1, 0});
+    EXPECT_EQ(ComputeDailyFigures(list).size(), static_cast<std::size_t>(kMaxDailyRows));
+    list.SetFilter(DateFilter{0, kMaxDailyRows, 0});
+    EXPECT_TRUE(
+        test::ThrowsMessage([&] { ComputeDailyFigures(list); }, "The period is too long for daily figures"));
+}
+
 TEST(DailyFigures, MostReportedAlarmPrefersTheLowestCodeAmongEquals) {
     DailyRow row;
     EXPECT_EQ(MostReportedAlarm(row), -1);

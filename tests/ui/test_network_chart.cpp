@@ -105,6 +105,13 @@ void NetworkChartTest::pointsEqualTheDailyFigures() {
         if (item) legend << item->plottable()->name();
     }
     QCOMPARE(legend, (QStringList{"Failed attempts", "Sites connected (%)", "HighTemp"}));
+
+    // A period of centuries is refused: the overview empties and says why; the tree is refreshed.
+    StartEdit(*window.form)->setDate(QDate(100, 1, 1));
+    Trigger(*window.form, "dxRefresh");
+    QVERIFY(chart->Figures().empty());
+    QCOMPARE(chart->FailedBars()->data()->size(), 0);
+    QCOMPARE(StatusTextOf(*window.form), QStringLiteral("The period is too long for daily figures"));
     QVERIFY2(pilot.unexpected.isEmpty(), qPrintable(pilot.unexpected.join(QLatin1String(", "))));
 }
 
