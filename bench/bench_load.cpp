@@ -1,5 +1,5 @@
-// bench_load: loads one log the way "kelvane-report tree" does and prints how long the load and a
-// Refresh took, one "name value" pair a line, for scripts to read.
+// bench_load: loads one log the way "kelvane-report tree" does and prints how long the load, a
+// Refresh and the daily figures of the period took, one "name value" pair a line, for scripts to read.
 //
 //   bench_load LOG [--start YYYY-MM-DD] [--end YYYY-MM-DD] [--days N] [--threads N] [--runs N]
 //
@@ -21,6 +21,7 @@
 
 #include "log/BrelLogParser.h"
 #include "model/AlSiteList.h"
+#include "model/DailyFigures.h"
 #include "model/SiteTree.h"
 #include "platform/DateTime.h"
 #include "platform/Locale.h"
@@ -164,6 +165,16 @@ int main(int argc, char** argv) {
             refreshSeconds = std::min(refreshSeconds, Seconds(Clock::now() - t0));
         }
 
+        // The daily figures of the network over the period, as kelvane-report daily and the
+        // window's overview compute them after a Refresh.
+        double dailySeconds = std::numeric_limits<double>::max();
+        std::size_t days = 0;
+        for (int run = 0; run < options.runs; ++run) {
+            const auto t0 = Clock::now();
+            days = ComputeDailyFigures(sites).size();
+            dailySeconds = std::min(dailySeconds, Seconds(Clock::now() - t0));
+        }
+
         std::printf("log %s\n", options.log.c_str());
         std::printf("start %s\n", FormatDateByPattern("yyyy-mm-dd", start).c_str());
         std::printf("end %s\n", FormatDateByPattern("yyyy-mm-dd", end).c_str());
@@ -171,6 +182,8 @@ int main(int argc, char** argv) {
         std::printf("load_seconds %.3f\n", loadSeconds);
         std::printf("refresh_seconds %.4f\n", refreshSeconds);
         std::printf("refresh_runs %d\n", options.runs);
+        std::printf("daily_seconds %.4f\n", dailySeconds);
+        std::printf("daily_rows %zu\n", days);
         std::printf("sites %d\n", sites.Count());
         std::printf("attempts %lld\n", attempts);
         std::printf("busiest_site_attempts %d\n", busiest);

@@ -1,5 +1,6 @@
-// bench_window: times the main window's Refresh and a change of the focused row to the busiest
-// site (its chart drawn again), on the offscreen platform, and prints "name value" lines.
+// bench_window: times the main window's Refresh, a change of the focused row to the busiest
+// site (its chart drawn again) and the network overview computed and drawn again, on the
+// offscreen platform, and prints "name value" lines.
 //
 //   bench_window LOG [--start YYYY-MM-DD] [--end YYYY-MM-DD] [--runs N]
 //
@@ -13,6 +14,7 @@
 #include <QItemSelectionModel>
 #include <QMessageBox>
 #include <QSettings>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeView>
@@ -28,6 +30,7 @@
 
 #include "ConnectionChart.h"
 #include "MainForm.h"
+#include "NetworkChart.h"
 #include "QtDates.h"
 #include "SiteTreeModel.h"
 #include "WindowTiming.h"
@@ -231,7 +234,16 @@ int main(int argc, char** argv) {
             Fail("the focus change did not reach the chart");
         }
 
+        // The overview in front, its daily figures computed and drawn, as after a Refresh.
+        auto* network = form.findChild<kelvane::NetworkChart*>(QStringLiteral("NetworkChart"));
+        form.findChild<QTabWidget*>(QStringLiteral("ChartTabs"))->setCurrentWidget(network);
+        QCoreApplication::processEvents();
+        const double networkMs = BestOf(
+            runs, [] {}, [&] { network->ShowFigures(sites); });
+
         PrintFigures(args, *sites, *busiest, loadMs, refreshMs, focusMs);
+        std::printf("network_ms %.2f\n", networkMs);
+        std::printf("network_days %zu\n", network->Figures().size());
         return std::fflush(stdout) == 0 ? 0 : 1;
     } catch (const std::exception& e) {
         Fail(e.what());

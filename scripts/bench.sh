@@ -8,9 +8,11 @@
 # cache and then, in one run:
 #   - wc -l on the large log, and "kelvane-report tree" on it (wall time, best of 3 each), with
 #     the peak resident memory of the latter;
-#   - bench_load: the load (parse and summaries) and a Refresh (filter and tree rows), best of 3;
-#   - bench_window: the window's Refresh and a change of focus to a site with about 35,000 attempts
-#     (chart drawn again), on the offscreen platform, best of 3 runs of best of 5;
+#   - bench_load: the load (parse and summaries), a Refresh (filter and tree rows) and the daily
+#     figures of the period (kelvane-report daily, the window's overview), best of 3;
+#   - bench_window: the window's Refresh, a change of focus to a site with about 35,000 attempts
+#     (chart drawn again) and the network overview of the year (figures computed, chart drawn), on
+#     the offscreen platform, best of 3 runs of best of 5;
 #   - bench_tree: on logs it writes itself, a heading click with every site expanded (2,000 and
 #     100,000 sites), Refresh of 100,000 sites, and a focus change to a site with 315,000 attempts
 #     in the period (markers included), best of 3 each.
@@ -160,14 +162,18 @@ done
 section "bench_load (best of 3; Refresh best of 5 in each)"
 load_best=""
 refresh_best=""
+daily_best=""
 for run in 1 2 3; do
     out="$("$bin/bench_load" "$big" --start "$start" --end "$end" --days 0)" || fail "bench_load failed"
     l="$(value load_seconds <<< "$out")"
     r="$(value refresh_seconds <<< "$out")"
-    echo "run $run: load $l s, refresh $r s"
+    dd="$(value daily_seconds <<< "$out")"
+    echo "run $run: load $l s, refresh $r s, daily figures $dd s"
     load_best="$(min_of $l ${load_best:+$load_best})"
     refresh_best="$(min_of $r ${refresh_best:+$refresh_best})"
+    daily_best="$(min_of $dd ${daily_best:+$daily_best})"
 done
+daily_rows="$(value daily_rows <<< "$out")"
 sites="$(value sites <<< "$out")"
 attempts="$(value attempts <<< "$out")"
 echo "sites $sites, attempts $attempts"
@@ -175,6 +181,7 @@ echo "sites $sites, attempts $attempts"
 section "bench_window (offscreen; best of 3, each best of 5)"
 win_refresh=""
 win_focus=""
+win_network=""
 for run in 1 2 3; do
     # Qt's start-up notes go to a file, shown only when the run fails.
     out="$(QT_QPA_PLATFORM=offscreen "$bin/bench_window" "$busy" 2> "$err_file")" || {
@@ -183,10 +190,13 @@ for run in 1 2 3; do
     }
     r="$(value refresh_ms <<< "$out")"
     f="$(value focus_ms <<< "$out")"
-    echo "run $run: refresh $r ms, focus $f ms"
+    nw="$(value network_ms <<< "$out")"
+    echo "run $run: refresh $r ms, focus $f ms, network overview $nw ms"
+    win_network="$(min_of $nw ${win_network:+$win_network})"
     win_refresh="$(min_of $r ${win_refresh:+$win_refresh})"
     win_focus="$(min_of $f ${win_focus:+$win_focus})"
 done
+network_days="$(value network_days <<< "$out")"
 focus_site="$(value focus_site <<< "$out")"
 focus_attempts="$(value focus_attempts <<< "$out")"
 focus_events="$(value focus_alarm_events <<< "$out")"
@@ -214,7 +224,7 @@ fi
 section "Figures"
 cores="$(nproc)"
 awk -v wc="$wc_s" -v tree="$tree_best" -v rss="$rss_kib" -v bytes="$big_bytes" \
-    -v load="$load_best" -v refresh="$refresh_best" -v wr="$win_refresh" -v wf="$win_focus" \
+    -v load="$load_best" -v refresh="$refresh_best" -v daily="$daily_best" -v drows="$daily_rows" -v wr="$win_refresh" -v wf="$win_focus" -v wn="$win_network" -v nd="$network_days" \
     -v attempts="$focus_attempts" -v mb="$size_mb" -v cores="$cores" -v sites="$sites" \
     -v c2k="$click2k" -v c100k="$click100k" -v r100k="$refresh100k" -v r100ke="$refresh100k_expanded" \
     -v fd="$focus_dense" '
@@ -231,8 +241,11 @@ BEGIN {
     printf "%-44s %-16s %s\n", "  load: bench_load (parse + summaries)", sprintf("%.2f s", load), ""
     row("refresh: bench_load (filter + tree rows)", sprintf("%.4f s", refresh),
         sprintf("<= 5%% of load %.2f s = %.3f s", load, 0.05 * load), refresh <= 0.05 * load)
+    row(sprintf("daily figures, %d days (bench_load)", drows), sprintf("%.4f s", daily),
+        sprintf("<= 10%% of load %.2f s = %.3f s", load, 0.10 * load), daily <= 0.10 * load)
     row("window refresh (bench_window)", sprintf("%.2f ms", wr), "< 50 ms", wr < 50)
     row(sprintf("focus change, %d attempts (bench_window)", attempts), sprintf("%.2f ms", wf), "< 50 ms", wf < 50)
+    row(sprintf("network overview, %d days (bench_window)", nd), sprintf("%.2f ms", wn), "< 100 ms", wn < 100)
     row("heading click, 2,000 sites expanded", sprintf("%.2f ms", c2k), "< 500 ms", c2k < 500)
     row("heading click, 100,000 sites expanded", sprintf("%.2f ms", c100k), "< 2000 ms", c100k < 2000)
     row("refresh, 100,000 sites (bench_tree)", sprintf("%.2f ms", r100k), "< 500 ms", r100k < 500)

@@ -5,6 +5,7 @@
 #include "model/SiteTree.h"
 #include "platform/Exception.h"
 #include "reports/ConnReport.h"
+#include "reports/DailyReport.h"
 #include "reports/ReportWriter.h"
 
 namespace kelvane {
@@ -72,6 +73,16 @@ int RunReport(const ReportRequest& request, std::FILE* out, std::FILE* err) {
         case ReportRequest::Kind::Conn: {
             ConnReport report(sites, request.reportOptions, request.locale, request.today);
             text = ReportFileBytes(report.Build());
+            break;
+        }
+        case ReportRequest::Kind::Daily: {
+            DailyReport report(sites, request.reportOptions, request.locale, request.today);
+            try {
+                text = ReportFileBytes(report.Build());
+            } catch (const Exception& e) {
+                std::fprintf(err, "%s\n", e.what());
+                return 1;
+            }
             break;
         }
     }

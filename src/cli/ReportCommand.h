@@ -15,7 +15,7 @@ namespace kelvane {
 
 // What kelvane-report was asked to do, after its command line has been read.
 struct ReportRequest {
-    enum class Kind { Tree, Site, Conn };
+    enum class Kind { Tree, Site, Conn, Daily };
     Kind kind = Kind::Tree;
     QStringList logs;
     DateFilter filter;

@@ -39,11 +39,12 @@ TDateTime DateOption(const QCommandLineParser& parser, const QString& name) {
 // The program's description, positional arguments and options.
 void AddOptions(QCommandLineParser& parser) {
     parser.setApplicationDescription(QStringLiteral(
-        "Prints the site tree, the site report or the connection report of polling logs.\n"
+        "Prints the site tree, the site report, the connection report or the daily figures of\n"
+        "polling logs.\n"
         "The first LOG is opened, every further LOG is added to it; '-' reads standard input."));
     parser.addHelpOption();
     parser.addVersionOption();
-    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("tree, site or conn"));
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("tree, site, conn or daily"));
     parser.addPositionalArgument(QStringLiteral("LOG"), QStringLiteral("log files"),
                                  QStringLiteral("LOG [LOG...]"));
     const QList<QCommandLineOption> options{
@@ -132,7 +133,7 @@ int main(int argc, char* argv[]) {
     }
 
     QStringList args = parser.positionalArguments();
-    if (args.isEmpty()) UsageError(QStringLiteral("missing command (tree, site or conn)"));
+    if (args.isEmpty()) UsageError(QStringLiteral("missing command (tree, site, conn or daily)"));
     ReportRequest request;
     const QString command = args.takeFirst();
     if (command == QStringLiteral("tree")) {
@@ -141,8 +142,10 @@ int main(int argc, char* argv[]) {
         request.kind = ReportRequest::Kind::Site;
     } else if (command == QStringLiteral("conn")) {
         request.kind = ReportRequest::Kind::Conn;
+    } else if (command == QStringLiteral("daily")) {
+        request.kind = ReportRequest::Kind::Daily;
     } else {
-        UsageError(QStringLiteral("unknown command '%1' (tree, site or conn)").arg(command));
+        UsageError(QStringLiteral("unknown command '%1' (tree, site, conn or daily)").arg(command));
     }
     if (args.isEmpty()) UsageError(QStringLiteral("no LOG given"));
     request.logs = args;
@@ -151,6 +154,14 @@ int main(int argc, char* argv[]) {
         for (const char* name : {"unit-lines", "site-alarms", "key"}) {
             if (parser.isSet(QString::fromLatin1(name)))
                 UsageError(QStringLiteral("--%1 belongs to the site report").arg(QString::fromLatin1(name)));
+        }
+    }
+    if (request.kind == ReportRequest::Kind::Daily) {
+        // The daily lines are about days, not sites.
+        for (const char* name : {"no-sites", "conn-stats", "inactive-sites"}) {
+            if (parser.isSet(QString::fromLatin1(name)))
+                UsageError(
+                    QStringLiteral("--%1 does not apply to the daily report").arg(QString::fromLatin1(name)));
         }
     }
 

@@ -151,9 +151,9 @@ std::string Locale::FormatFixed2(double value) const {
     return out;
 }
 
-std::string Locale::FormatMinutes(std::uint32_t seconds) const {
+std::string Locale::FormatMinutes(std::uint64_t seconds) const {
     // Hundredths of a minute, rounded half up in exact integer arithmetic.
-    const std::uint64_t hundredths = (static_cast<std::uint64_t>(seconds) * 100 + 30) / 60;
+    const std::uint64_t hundredths = (seconds * 100 + 30) / 60;
     std::string out = std::to_string(hundredths / 100);
     out.append(decimalSeparator);
     AppendPadded(out, static_cast<int>(hundredths % 100), 2);

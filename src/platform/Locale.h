@@ -33,7 +33,7 @@ struct Locale {
     std::string FormatFixed2(double value) const;
 
     // Seconds shown as minutes with two decimals, rounded exactly to the nearest hundredth.
-    std::string FormatMinutes(std::uint32_t seconds) const;
+    std::string FormatMinutes(std::uint64_t seconds) const;
 
     // Reads a date, optionally followed by a time of day, or a time alone; false when it does not convert.
     bool ParseDateTime(std::string_view text, TDateTime& value) const;

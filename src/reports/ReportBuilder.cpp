@@ -60,10 +60,12 @@ void ReportBuilder::AddConnStats(const TAlSite& site) {
     std::uint32_t onlineSecs = 0;
     site.ConnStatsInFilter(count, onlineSecs);
     AddField(IntText(count));
-    AddField(locale_.FormatMinutes(onlineSecs));
+    AddField(MinutesText(onlineSecs));
 }
 
 std::string ReportBuilder::DateText(TDateTime value) const { return locale_.FormatShortDate(value); }
+
+std::string ReportBuilder::MinutesText(std::uint64_t seconds) const { return locale_.FormatMinutes(seconds); }
 
 std::string ReportBuilder::IntText(std::int64_t value) { return std::to_string(value); }
 

@@ -64,6 +64,8 @@ protected:
 
     // A date-time value as a date in the locale's short date format.
     std::string DateText(TDateTime value) const;
+    // Seconds online as minutes with two decimals and the locale's decimal separator.
+    std::string MinutesText(std::uint64_t seconds) const;
     // An integer in decimal, no grouping.
     static std::string IntText(std::int64_t value);
     // Texts joined by single tabs, with no quoting.

@@ -1,20 +1,29 @@
 #include "ChartPrinter.h"
 
+#include <qcustomplot.h>
+
 #include <QFileDialog>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <utility>
 
-#include "ConnectionChart.h"
 #include "platform/Exception.h"
 
 namespace kelvane {
 
-ChartPrinter::ChartPrinter(ConnectionChart& chart, QWidget& dialogParent)
-    : QObject(&dialogParent), chart_(chart), dialogParent_(dialogParent) {
+ChartPrinter::ChartPrinter(ChartGetter chart, QWidget& dialogParent)
+    : QObject(&dialogParent), chart_(std::move(chart)), dialogParent_(dialogParent) {
     setObjectName(QStringLiteral("ChartPrinter"));
 }
 
-void ChartPrinter::Print(QPrinter& printer) { chart_.PrintTo(printer); }
+void ChartPrinter::Print(QPrinter& printer) {
+    QCPPainter painter(&printer);
+    if (!painter.isActive()) throw Exception("Printing could not start");
+    const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
+    painter.setMode(QCPPainter::pmVectorized);
+    painter.setMode(QCPPainter::pmNoCaching);
+    chart_().toPainter(&painter, page.width(), page.height());
+}
 
 void ChartPrinter::PrintClick() {
     QPrinter printer(QPrinter::HighResolution);
@@ -33,7 +42,7 @@ void ChartPrinter::SaveAsClick() {
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
     const QString path = dialog.selectedFiles().first();
     const bool pdf = path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive);
-    const bool saved = pdf ? chart_.savePdf(path) : chart_.savePng(path);
+    const bool saved = pdf ? chart_().savePdf(path) : chart_().savePng(path);
     if (!saved) throw Exception("Cannot create file " + path.toStdString());
 }
 

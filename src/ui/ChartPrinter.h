@@ -1,20 +1,22 @@
 #pragma once
 
 #include <QObject>
+#include <functional>
 
+class QCustomPlot;
 class QPrinter;
 class QWidget;
 
 namespace kelvane {
 
-class ConnectionChart;
-
-// Puts the chart on paper or into a file: "Print..." and "Save Chart As...".
+// Puts the chart shown on paper or into a file: "Print..." and "Save Chart As...".
 class ChartPrinter : public QObject {
     Q_OBJECT
 public:
-    // chart and dialogParent outlive the printer.
-    ChartPrinter(ConnectionChart& chart, QWidget& dialogParent);
+    // The chart to print, asked for at each command (the one shown); it and dialogParent outlive
+    // the printer.
+    using ChartGetter = std::function<QCustomPlot&()>;
+    ChartPrinter(ChartGetter chart, QWidget& dialogParent);
 
     // Draws the chart on one page of printer, stretched to its printable area.
     void Print(QPrinter& printer);
@@ -24,7 +26,7 @@ public:
     void SaveAsClick();
 
 private:
-    ConnectionChart& chart_;
+    ChartGetter chart_;
     QWidget& dialogParent_;
 };
 

@@ -12,6 +12,7 @@
 #include <QSettings>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeView>
@@ -26,6 +27,7 @@
 #include "InputBlocker.h"
 #include "LogDropTarget.h"
 #include "LogLoader.h"
+#include "NetworkChart.h"
 #include "QtLocale.h"
 #include "RecentFilesMenu.h"
 #include "SiteTreeModel.h"
@@ -57,7 +59,8 @@ TForm1::TForm1(QSettings& settings, QStringList startupFiles, QWidget* parent)
 
     BuildViews();
     filterBar_ = new FilterBar(settings_, this);
-    printer_ = new ChartPrinter(*chart_, *this);
+    printer_ = new ChartPrinter(
+        [this]() -> QCustomPlot& { return *static_cast<QCustomPlot*>(chartTabs_->currentWidget()); }, *this);
     loader_ = new LogLoader(locale_, *this);
     inputBlocker_ = new InputBlocker(*this);
     connect(loader_, &LogLoader::loadingChanged, this, &TForm1::SetLoading);
@@ -123,7 +126,15 @@ void TForm1::BuildViews() {
     splitter_->setObjectName(QStringLiteral("Splitter1"));
     splitter_->setHandleWidth(5);
     splitter_->addWidget(siteTree_);
-    splitter_->addWidget(chart_);
+    // The site chart and the network overview share the lower pane as tabs.
+    network_ = new NetworkChart(locale_);
+    connect(network_, &NetworkChart::readoutChanged, this, &TForm1::SetStatusText);
+    connect(network_, &NetworkChart::dayChosen, this, &TForm1::ShowDay);
+    chartTabs_ = new QTabWidget;
+    chartTabs_->setObjectName(QStringLiteral("ChartTabs"));
+    chartTabs_->addTab(chart_, QStringLiteral("&Site"));
+    chartTabs_->addTab(network_, QStringLiteral("&Network"));
+    splitter_->addWidget(chartTabs_);
     splitter_->setStretchFactor(0, 1);
     splitter_->setStretchFactor(1, 0);
     splitter_->setSizes({355, 250});
@@ -299,6 +310,7 @@ void TForm1::ForgetSelection() {
     treeModel_->Clear();
     chart_->ClearChart();
     chart_->replot();
+    network_->ShowFigures(nullptr);
     SetStatusText(QString());
 }
 
@@ -355,6 +367,7 @@ bool TForm1::LoadLog(const QString& path, bool merge) {
         if (result.rebuilt) {
             treeModel_->SetRows(std::move(result.rows), locale_);
             siteTree_->header()->resizeSections(QHeaderView::ResizeToContents);
+            network_->ShowFigures(siteList_.get());
         }
     };
     const LoadResult result = loader_->Run(path, mergeInto, filter, present);
@@ -401,6 +414,13 @@ void TForm1::ChooseAndLoad(bool merge) {
 void TForm1::Refresh() {
     ApplyFilterToSites();
     RebuildTree();
+    network_->ShowFigures(siteList_.get());
+}
+
+void TForm1::ShowDay(TDateTime day) {
+    // That day alone, Days kept, as if typed into Start and End before a Refresh.
+    filterBar_->Show(DateFilter{day, day, filterBar_->Shown().days});
+    Refresh();
 }
 
 void TForm1::ExpandOrCollapseAll() {

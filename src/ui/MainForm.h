@@ -14,6 +14,7 @@ class QMenu;
 class QModelIndex;
 class QSettings;
 class QSplitter;
+class QTabWidget;
 class QTreeView;
 
 namespace kelvane {
@@ -23,6 +24,7 @@ class ConnectionChart;
 class FilterBar;
 class InputBlocker;
 class LogLoader;
+class NetworkChart;
 class RecentFilesMenu;
 class SiteTreeModel;
 class TFExport;
@@ -63,6 +65,7 @@ private:
     void ApplyFilterToSites();
     void RebuildTree();
     void Refresh();
+    void ShowDay(TDateTime day);
     void ExpandOrCollapseAll();
     void OpenRecentFile(const QString& path);
     bool ChooseReportFile(QString& fileName);
@@ -78,6 +81,8 @@ private:
     QTreeView* siteTree_ = nullptr;
     SiteTreeModel* treeModel_ = nullptr;
     ConnectionChart* chart_ = nullptr;
+    NetworkChart* network_ = nullptr;
+    QTabWidget* chartTabs_ = nullptr;  // the site chart and the network overview
     QSplitter* splitter_ = nullptr;
     QLabel* statusText_ = nullptr;
     FilterBar* filterBar_ = nullptr;
