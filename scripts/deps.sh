@@ -13,6 +13,7 @@ packages=(
     clang-format git                            # the source layout check
     mingw-w64 wine                              # the Windows build of the core, its tests run under wine
     xvfb xauth xfonts-base fonts-dejavu-core    # a virtual display and fonts for window tests
+    poppler-utils                               # pdftoppm: the printing test reads its PDF pages
 )
 
 if ! command -v dpkg-query >/dev/null 2>&1; then
