@@ -3,12 +3,19 @@
 #include <QMessageBox>
 #include <exception>
 
+#include "AppSettings.h"
 #include "UiText.h"
 #include "platform/Exception.h"
 
 namespace kelvane {
 
 KelvaneApplication::KelvaneApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+void KelvaneApplication::NameApplication() {
+    setApplicationName(QString::fromLatin1(settings::kApplication));
+    setOrganizationName(QString::fromLatin1(settings::kOrganization));
+    setApplicationVersion(QStringLiteral(KELVANE_VERSION));
+}
 
 bool KelvaneApplication::notify(QObject* receiver, QEvent* event) {
     try {

@@ -27,6 +27,7 @@
 #include "QtLocale.h"
 #include "RecentFilesMenu.h"
 #include "SiteTreeModel.h"
+#include "SiteTreeView.h"
 #include "UiText.h"
 #include "model/SiteTree.h"
 
@@ -90,7 +91,7 @@ TForm1::~TForm1() {
 void TForm1::BuildViews() {
     // Tree above, chart below, split by the user.
     treeModel_ = new SiteTreeModel(this);
-    siteTree_ = new QTreeView;
+    siteTree_ = new SiteTreeView;
     siteTree_->setObjectName(QStringLiteral("tl"));
     siteTree_->setAccessibleName(QStringLiteral("Sites"));
     siteTree_->setModel(treeModel_);
@@ -339,7 +340,7 @@ bool TForm1::LoadLog(const QString& path, bool merge) {
         if (!result.failure) filterBar_->Show(stored);
         if (result.rebuilt) {
             treeModel_->SetRows(std::move(result.rows), locale_);
-            siteTree_->header()->resizeSections(QHeaderView::ResizeToContents);
+            siteTree_->FitColumns();
         }
     };
     const LoadResult result = loader_->Run(path, mergeInto, filter, present);
@@ -364,7 +365,7 @@ void TForm1::RebuildTree() {
         return;
     }
     treeModel_->SetRows(BuildTreeRows(*siteList_), locale_);
-    siteTree_->header()->resizeSections(QHeaderView::ResizeToContents);
+    siteTree_->FitColumns();
 }
 
 void TForm1::ChooseAndLoad(bool merge) {

@@ -13,7 +13,6 @@ class QMenu;
 class QModelIndex;
 class QSettings;
 class QSplitter;
-class QTreeView;
 
 namespace kelvane {
 
@@ -24,6 +23,7 @@ class InputBlocker;
 class LogLoader;
 class RecentFilesMenu;
 class SiteTreeModel;
+class SiteTreeView;
 class TFExport;
 class TFExport2;
 
@@ -73,7 +73,7 @@ private:
     Locale locale_;
     std::unique_ptr<TAlSiteList> siteList_;
 
-    QTreeView* siteTree_ = nullptr;
+    SiteTreeView* siteTree_ = nullptr;
     SiteTreeModel* treeModel_ = nullptr;
     ConnectionChart* chart_ = nullptr;
     QSplitter* splitter_ = nullptr;
