@@ -85,6 +85,10 @@ void ChartPrinter::Print(QPrinter& printer) { Print(*chart_, printer); }
 
 void ChartPrinter::PrintClick() {
     QPrinter printer(QPrinter::HighResolution);
+    // A chart wider than tall fills more of a page across; the dialog lets the user turn it back.
+    const QSize layout = LayoutSize(*chart_);
+    printer.setPageOrientation(layout.width() > layout.height() ? QPageLayout::Landscape
+                                                                : QPageLayout::Portrait);
     QPrintDialog dialog(&printer, &dialogParent_);
     dialog.setObjectName(QStringLiteral("PrintDialog1"));
     if (dialog.exec() != QDialog::Accepted) return;

@@ -23,7 +23,7 @@ public:
     void SetChart(QCustomPlot& chart) { chart_ = &chart; }
     // Draws the chart on one page of printer, as large as its printable area allows.
     void Print(QPrinter& printer);
-    // "Print...": asks for a printer, then prints.
+    // "Print...": asks for a printer, landscape first for a chart wider than tall, then prints.
     void PrintClick();
     // "Save Chart As...": asks for a PNG or PDF file and writes the chart to it; throws when it cannot.
     void SaveAsClick();

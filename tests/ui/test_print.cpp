@@ -6,10 +6,12 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
+#include <optional>
 
 #include "ChartPrinter.h"
 #include "ChartReading.h"
@@ -138,6 +140,7 @@ class PrintTest : public QObject {
 private slots:
     void pageShowsTheWindowsChart_data();
     void pageShowsTheWindowsChart();
+    void printDialogStartsLandscape();
 };
 
 void PrintTest::pageShowsTheWindowsChart_data() {
@@ -214,6 +217,23 @@ void PrintTest::pageShowsTheWindowsChart() {
     // Enlarged as far as the page allows: the chart is as wide as the printable area.
     QVERIFY2(printed.drawnRight - printed.drawnLeft >= 0.9 * printableWidth,
              qPrintable(both + QStringLiteral("\nprintable width %1").arg(printableWidth)));
+    QVERIFY2(pilot.unexpected.isEmpty(), qPrintable(pilot.unexpected.join(QLatin1String(", "))));
+}
+
+void PrintTest::printDialogStartsLandscape() {
+    ModalAnswerer pilot;
+    Window window(kStart, kEnd, 0);
+    QVERIFY(window.Show());
+    QVERIFY(window.Chart()->width() > window.Chart()->height());
+    std::optional<QPageLayout::Orientation> offered;
+    pilot.On(QStringLiteral("PrintDialog1"), [&offered](QDialog* dialog) {
+        if (auto* print = qobject_cast<QPrintDialog*>(dialog))
+            offered = print->printer()->pageLayout().orientation();
+        dialog->reject();
+    });
+    Trigger(*window.form, "dxBarPrint");
+    QTRY_VERIFY_WITH_TIMEOUT(offered.has_value(), 10000);
+    QCOMPARE(*offered, QPageLayout::Landscape);
     QVERIFY2(pilot.unexpected.isEmpty(), qPrintable(pilot.unexpected.join(QLatin1String(", "))));
 }
 
