@@ -196,11 +196,15 @@ void TreeViewTest::focusComingBackPicksNoRow() {
     QVERIFY(!window.Chart()->PlottedSite());
     QVERIFY(ChartPoints(*window.Chart()).isEmpty());
 
-    // A row the user clicks still drives the chart.
-    const QModelIndex north = SiteRow(form, QStringLiteral("North"));
-    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualRect(north).center());
-    QCOMPARE(tree.currentIndex(), north);
-    QCOMPARE(StatusTextOf(form), QStringLiteral("North"));
+    // A key the user presses picks the first row; a row the user clicks drives the chart as well.
+    QTest::keyClick(&tree, Qt::Key_Down);
+    QVERIFY(tree.currentIndex().isValid());
+    QCOMPARE(StatusTextOf(form), tree.currentIndex().siblingAtColumn(TreeRow::SiteUnit).data().toString());
+    const QModelIndex alpha = SiteRow(form, QStringLiteral("Alpha"));
+    QVERIFY(tree.currentIndex() != alpha);
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualRect(alpha).center());
+    QCOMPARE(tree.currentIndex(), alpha);
+    QCOMPARE(StatusTextOf(form), QStringLiteral("Alpha"));
     QVERIFY(window.Chart()->PlottedSite());
     QVERIFY2(pilot.unexpected.isEmpty(), qPrintable(pilot.unexpected.join(QLatin1String(", "))));
 }
