@@ -15,6 +15,7 @@ packages=(
     xvfb xauth xfonts-base fonts-dejavu-core    # a virtual display and fonts for window tests
     libqt6svg6                                  # the window icon, drawn from SVG
     dpkg-dev desktop-file-utils man-db          # the Debian package and the install check
+    poppler-utils                               # pdftoppm: the printing test reads its PDF pages
 )
 
 if ! command -v dpkg-query >/dev/null 2>&1; then

@@ -1,9 +1,9 @@
 #include "ConnectionChart.h"
 
-#include <QPrinter>
 #include <algorithm>
 #include <cmath>
 
+#include "ChartPrinter.h"
 #include "MarkerRowGraph.h"
 #include "UiText.h"
 #include "model/Alarmconsts.h"
@@ -211,13 +211,6 @@ void ConnectionChart::mouseMoveEvent(QMouseEvent* event) {
     emit readoutChanged(ReadoutAt(event->position()));
 }
 
-void ConnectionChart::PrintTo(QPrinter& printer) {
-    QCPPainter painter(&printer);
-    if (!painter.isActive()) throw Exception("Printing could not start");
-    const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
-    painter.setMode(QCPPainter::pmVectorized);
-    painter.setMode(QCPPainter::pmNoCaching);
-    toPainter(&painter, page.width(), page.height());
-}
+void ConnectionChart::PrintTo(QPrinter& printer) { ChartPrinter::Print(*this, printer); }
 
 }  // namespace kelvane

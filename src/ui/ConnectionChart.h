@@ -39,7 +39,7 @@ public:
     // The index of the attempt whose marker lies under the point, or -1.
     int AttemptAt(const QPointF& pos) const;
 
-    // Draws the whole chart stretched over the printer's page, as on the screen.
+    // Draws the whole chart on one page of the printer, laid out as on the screen and enlarged.
     void PrintTo(QPrinter& printer);
 
     // Chart time of a value (seconds, as the axis counts) and back.

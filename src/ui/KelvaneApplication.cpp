@@ -4,6 +4,7 @@
 #include <QMessageBox>
 #include <exception>
 
+#include "AppSettings.h"
 #include "UiText.h"
 #include "platform/Exception.h"
 
@@ -17,6 +18,12 @@ KelvaneApplication::KelvaneApplication(int& argc, char** argv) : QApplication(ar
     // Every window's icon, drawn from the program's own resources so that it shows installed or not.
     InitIconResource();
     setWindowIcon(QIcon(QStringLiteral(":/icons/kelvane.svg")));
+}
+
+void KelvaneApplication::NameApplication() {
+    setApplicationName(QString::fromLatin1(settings::kApplication));
+    setOrganizationName(QString::fromLatin1(settings::kOrganization));
+    setApplicationVersion(QStringLiteral(KELVANE_VERSION));
 }
 
 bool KelvaneApplication::notify(QObject* receiver, QEvent* event) {

@@ -13,6 +13,10 @@ public:
 
     bool notify(QObject* receiver, QEvent* event) override;
 
+    // Gives the application its name, organisation and version, as the settings and --version use
+    // them. It gets no display name: window systems append that to every window's title.
+    static void NameApplication();
+
     // The standard error display: a critical message box with the message and an OK button.
     static void ShowError(const QString& message);
 };

@@ -31,6 +31,7 @@
 #include "QtLocale.h"
 #include "RecentFilesMenu.h"
 #include "SiteTreeModel.h"
+#include "SiteTreeView.h"
 #include "UiText.h"
 #include "model/SiteTree.h"
 
@@ -59,8 +60,10 @@ TForm1::TForm1(QSettings& settings, QStringList startupFiles, QWidget* parent)
 
     BuildViews();
     filterBar_ = new FilterBar(settings_, this);
-    printer_ = new ChartPrinter(
-        [this]() -> QCustomPlot& { return *static_cast<QCustomPlot*>(chartTabs_->currentWidget()); }, *this);
+    printer_ = new ChartPrinter(*chart_, *this);
+    // Print and Save Chart As take the chart of the tab shown.
+    connect(chartTabs_, &QTabWidget::currentChanged, printer_,
+            [this] { printer_->SetChart(*static_cast<QCustomPlot*>(chartTabs_->currentWidget())); });
     loader_ = new LogLoader(locale_, *this);
     inputBlocker_ = new InputBlocker(*this);
     connect(loader_, &LogLoader::loadingChanged, this, &TForm1::SetLoading);
@@ -103,7 +106,7 @@ TForm1::~TForm1() {
 void TForm1::BuildViews() {
     // Tree above, chart below, split by the user.
     treeModel_ = new SiteTreeModel(this);
-    siteTree_ = new QTreeView;
+    siteTree_ = new SiteTreeView;
     siteTree_->setObjectName(QStringLiteral("tl"));
     siteTree_->setAccessibleName(QStringLiteral("Sites"));
     siteTree_->setModel(treeModel_);
@@ -366,7 +369,7 @@ bool TForm1::LoadLog(const QString& path, bool merge) {
         if (!result.failure) filterBar_->Show(stored);
         if (result.rebuilt) {
             treeModel_->SetRows(std::move(result.rows), locale_);
-            siteTree_->header()->resizeSections(QHeaderView::ResizeToContents);
+            siteTree_->FitColumns();
             network_->ShowFigures(siteList_.get());
         }
     };
@@ -394,7 +397,7 @@ void TForm1::RebuildTree() {
         return;
     }
     treeModel_->SetRows(BuildTreeRows(*siteList_), locale_);
-    siteTree_->header()->resizeSections(QHeaderView::ResizeToContents);
+    siteTree_->FitColumns();
 }
 
 void TForm1::ChooseAndLoad(bool merge) {

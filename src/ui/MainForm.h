@@ -15,7 +15,6 @@ class QModelIndex;
 class QSettings;
 class QSplitter;
 class QTabWidget;
-class QTreeView;
 
 namespace kelvane {
 
@@ -27,6 +26,7 @@ class LogLoader;
 class NetworkChart;
 class RecentFilesMenu;
 class SiteTreeModel;
+class SiteTreeView;
 class TFExport;
 class TFExport2;
 
@@ -78,7 +78,7 @@ private:
     Locale locale_;
     std::unique_ptr<TAlSiteList> siteList_;
 
-    QTreeView* siteTree_ = nullptr;
+    SiteTreeView* siteTree_ = nullptr;
     SiteTreeModel* treeModel_ = nullptr;
     ConnectionChart* chart_ = nullptr;
     NetworkChart* network_ = nullptr;

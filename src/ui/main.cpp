@@ -9,10 +9,7 @@
 
 int main(int argc, char* argv[]) {
     kelvane::KelvaneApplication app(argc, argv);
-    QApplication::setApplicationName(QString::fromLatin1(kelvane::settings::kApplication));
-    QApplication::setOrganizationName(QString::fromLatin1(kelvane::settings::kOrganization));
-    QApplication::setApplicationDisplayName(QStringLiteral("Kelvane"));
-    QApplication::setApplicationVersion(QStringLiteral(KELVANE_VERSION));
+    kelvane::KelvaneApplication::NameApplication();
     // The installed desktop entry, so that the desktop shows its name and icon for the window.
     QGuiApplication::setDesktopFileName(QStringLiteral("kelvane"));
 

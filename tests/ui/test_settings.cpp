@@ -13,6 +13,7 @@
 #include <QSpinBox>
 #include <QTest>
 #include <QTreeView>
+#include <QWindow>
 #include <algorithm>
 #include <memory>
 
@@ -28,6 +29,7 @@ class SettingsTest : public QObject {
 private slots:
     // Stored settings
     void firstRunDefaults();
+    void captionExactOnTheScreen();
     void filterSettingsRoundTrip_data();
     void filterSettingsRoundTrip();
     void editedFilterStoredRelativeToToday();
@@ -59,6 +61,30 @@ void SettingsTest::firstRunDefaults() {
     QCOMPARE(form.windowTitle(), QStringLiteral("Kelvane " KELVANE_VERSION));
     QVERIFY(!form.SiteList());
     QCOMPARE(TreeOf(form)->model()->rowCount(), 0);
+}
+
+void SettingsTest::captionExactOnTheScreen() {
+    // Named as the program names itself at start.
+    const QString appName = QCoreApplication::applicationName();
+    const QString organisation = QCoreApplication::organizationName();
+    const QString version = QCoreApplication::applicationVersion();
+    kelvane::KelvaneApplication::NameApplication();
+    QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("Kelvane"));
+    QCOMPARE(QCoreApplication::applicationVersion(), QStringLiteral(KELVANE_VERSION));
+    // Window systems append a display name given to the application to every title: there is none,
+    // so the display name still follows the application name.
+    QCoreApplication::setApplicationName(QStringLiteral("probe"));
+    const QString displayName = QGuiApplication::applicationDisplayName();
+    QCoreApplication::setApplicationName(appName);
+    QCoreApplication::setOrganizationName(organisation);
+    QCoreApplication::setApplicationVersion(version);
+    QCOMPARE(displayName, QStringLiteral("probe"));
+
+    TempSettings settings;
+    TForm1 form(settings.store);
+    QVERIFY(ShowAndWait(form));
+    QVERIFY(form.windowHandle());
+    QCOMPARE(form.windowHandle()->title(), QStringLiteral("Kelvane " KELVANE_VERSION));
 }
 
 void SettingsTest::filterSettingsRoundTrip_data() {
