@@ -26,6 +26,7 @@
 #include "LogLoader.h"
 #include "QtLocale.h"
 #include "RecentFilesMenu.h"
+#include "SiteFinder.h"
 #include "SiteTreeModel.h"
 #include "UiText.h"
 #include "model/SiteTree.h"
@@ -112,7 +113,8 @@ void TForm1::BuildViews() {
     splitter_ = new QSplitter(Qt::Vertical);
     splitter_->setObjectName(QStringLiteral("Splitter1"));
     splitter_->setHandleWidth(5);
-    splitter_->addWidget(siteTree_);
+    siteFinder_ = new SiteFinder(*treeModel_, *siteTree_, *this);
+    splitter_->addWidget(siteFinder_);
     splitter_->addWidget(chart_);
     splitter_->setStretchFactor(0, 1);
     splitter_->setStretchFactor(1, 0);
@@ -202,6 +204,7 @@ void TForm1::BuildMenusAndBars() {
     auto* viewMenu = menuBar()->addMenu(QStringLiteral("&View"));
     viewMenu->setObjectName(QStringLiteral("ViewMenu"));
     viewMenu->addAction(expandAllAction_);
+    viewMenu->addAction(siteFinder_->FindAction());
     viewMenu->addSeparator();
     // The menu's Start, End and Days entries lead to the fields on the bar.
     const struct {

@@ -23,6 +23,7 @@ class FilterBar;
 class InputBlocker;
 class LogLoader;
 class RecentFilesMenu;
+class SiteFinder;
 class SiteTreeModel;
 class TFExport;
 class TFExport2;
@@ -75,6 +76,7 @@ private:
 
     QTreeView* siteTree_ = nullptr;
     SiteTreeModel* treeModel_ = nullptr;
+    SiteFinder* siteFinder_ = nullptr;
     ConnectionChart* chart_ = nullptr;
     QSplitter* splitter_ = nullptr;
     QLabel* statusText_ = nullptr;
