@@ -76,6 +76,7 @@ TForm1::TForm1(QSettings& settings, QString startupFile, QWidget* parent)
     recentFiles_ = new RecentFilesMenu(settings_, *fileMenu_, *recentAnchor_, this);
     connect(recentFiles_, &RecentFilesMenu::chosen, this, &TForm1::OpenRecentFile);
     filterBar_->ReadSettings();
+    ShowFilterPeriod();
     RestoreWindowState();
 }
 
@@ -346,6 +347,7 @@ bool TForm1::LoadLog(const QString& path, bool merge) {
         }
     };
     const LoadResult result = loader_->Run(path, mergeInto, filter, present);
+    ShowFilterPeriod();
     if (result.cancelled) return false;
     if (result.failure) std::rethrow_exception(result.failure);
     const QString name = QFileInfo(path).fileName();
@@ -387,6 +389,12 @@ void TForm1::ChooseAndLoad(bool merge) {
 void TForm1::Refresh() {
     ApplyFilterToSites();
     RebuildTree();
+    ShowFilterPeriod();
+}
+
+void TForm1::ShowFilterPeriod() {
+    const DateFilter period = siteList_ ? siteList_->Filter() : filterBar_->Shown();
+    chart_->ShowPeriod(period.start, period.EndExclusive());
 }
 
 void TForm1::ExpandOrCollapseAll() {

@@ -61,6 +61,8 @@ private:
     void ShowFocusedRow(const QModelIndex& current);
     void ApplyFilterToSites();
     void RebuildTree();
+    // Home on the chart goes to the filter period in force; a chart showing no row shows it.
+    void ShowFilterPeriod();
     void Refresh();
     void ExpandOrCollapseAll();
     void OpenRecentFile(const QString& path);
