@@ -230,6 +230,7 @@ void TForm1::SetLoading(bool loading) {
     // While a command loads, no other command can start.
     for (QAction* action : commands_) action->setEnabled(!loading);
     recentFiles_->SetEnabled(!loading);
+    siteFinder_->SetBusy(loading);
     inputBlocker_->SetBlocking(loading);
 }
 

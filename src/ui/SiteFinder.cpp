@@ -67,6 +67,11 @@ QString SiteFinder::CountText() const {
         .arg(locale.toString(model_.rowCount()), locale.toString(total), sites);
 }
 
+void SiteFinder::SetBusy(bool busy) {
+    field_->setReadOnly(busy);  // which turns its clear button off too
+    findAction_->setEnabled(!busy);
+}
+
 void SiteFinder::ShowCount() { count_->setText(CountText()); }
 
 void SiteFinder::CurrentChanged() {

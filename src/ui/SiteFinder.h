@@ -31,6 +31,8 @@ public:
     QLineEdit* Field() const { return field_; }
     // The command that moves the keyboard focus to the field (Ctrl+F).
     QAction* FindAction() const { return findAction_; }
+    // While busy (a load runs) neither the field nor the Find command take input.
+    void SetBusy(bool busy);
     // "12 of 2,000 sites" while searching, "2,000 sites" otherwise.
     QString CountText() const;
 
