@@ -3,6 +3,8 @@
 //
 //   - a heading click (sort by Conns, the direction alternating) with every site expanded and with
 //     every site collapsed, and a Refresh, for each site count given;
+//   - a site search typed key by key into the find field ("s", "s0", ... "s00012", each key shown
+//     before the next) and its clearing, collapsed and expanded, for each site count given;
 //   - a change of the focused row to a site polled every 5 minutes, whose attempts all lie in the
 //     period (315,000 by default), its chart drawn again, markers included.
 //
@@ -16,6 +18,7 @@
 #include <QApplication>
 #include <QDate>
 #include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTreeView>
@@ -138,6 +141,24 @@ struct BenchWindow {
     }
 };
 
+// Types a search into the find field key by key, each key shown before the next, and clears it:
+// the slowest key and the clearing.
+void BenchSearch(TForm1& form, int sites, int runs, const char* state) {
+    QLineEdit& field = *form.findChild<QLineEdit*>(QStringLiteral("SiteSearch"));
+    const QString text = QStringLiteral("s00012");
+    double slowestKey = 0;
+    for (int i = 1; i <= text.size(); ++i) {
+        const QString typed = text.left(i);
+        slowestKey = std::max(
+            slowestKey, BestOf(
+                            runs, [&] { field.setText(text.left(i - 1)); }, [&] { field.setText(typed); }));
+    }
+    const double clear = BestOf(
+        runs, [&] { field.setText(text); }, [&] { field.clear(); });
+    std::printf("search_key_%s_ms_%d %.2f\nsearch_clear_%s_ms_%d %.2f\n", state, sites, slowestKey, state,
+                sites, clear);
+}
+
 void BenchSites(const QTemporaryDir& dir, int sites, int runs, int expandedClickLimit) {
     const QString log = dir.filePath(QStringLiteral("sites%1.log").arg(sites));
     WriteSitesLog(log, sites);
@@ -163,6 +184,10 @@ void BenchSites(const QTemporaryDir& dir, int sites, int runs, int expandedClick
     std::printf("refresh_collapsed_ms_%d %.2f\n", sites,
                 BestOf(
                     runs, [] {}, refresh));
+    BenchSearch(window.form, sites, runs, "collapsed");
+    tree.expandAll();
+    QCoreApplication::processEvents();
+    BenchSearch(window.form, sites, runs, "expanded");
     tree.expandAll();
     QCoreApplication::processEvents();
     if (sites <= expandedClickLimit) {

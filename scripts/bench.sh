@@ -14,8 +14,9 @@
 #     (chart drawn again) and the network overview of the year (figures computed, chart drawn), on
 #     the offscreen platform, best of 3 runs of best of 5;
 #   - bench_tree: on logs it writes itself, a heading click with every site expanded (2,000 and
-#     100,000 sites), Refresh of 100,000 sites, and a focus change to a site with 315,000 attempts
-#     in the period (markers included), best of 3 each.
+#     100,000 sites), Refresh of 100,000 sites, the slowest key of a site search typed into the find
+#     field (100,000 sites, collapsed and expanded), and a focus change to a site with 315,000
+#     attempts in the period (markers included), best of 3 each.
 # --quick uses a 256 MiB log instead of 1 GiB; --core also runs the bench_core micro-benchmarks.
 # The figures are ratios, so they mean something on a busy machine too; timings are noisy there.
 # Exits 0 whatever the figures are (this is a report); non-zero when a step itself fails.
@@ -213,6 +214,8 @@ click100k="$(value click_expanded_ms_100000 <<< "$tree_out")"
 refresh100k="$(value refresh_collapsed_ms_100000 <<< "$tree_out")"
 refresh100k_expanded="$(value refresh_expanded_ms_100000 <<< "$tree_out")"
 focus_dense="$(value focus_dense_ms <<< "$tree_out")"
+search100k="$(value search_key_collapsed_ms_100000 <<< "$tree_out")"
+search100k_expanded="$(value search_key_expanded_ms_100000 <<< "$tree_out")"
 
 if ((run_core)); then
     section "bench_core"
@@ -251,4 +254,10 @@ BEGIN {
     row("refresh, 100,000 sites (bench_tree)", sprintf("%.2f ms", r100k), "< 500 ms", r100k < 500)
     row("  the same with every site expanded", sprintf("%.2f ms", r100ke), "< 500 ms", r100ke < 500)
     row("focus change, 315,000 attempts (bench_tree)", sprintf("%.2f ms", fd), "< 300 ms", fd < 300)
+}'
+awk -v s="$search100k" -v se="$search100k_expanded" '
+function row(name, fig, bound, ok) { printf "%-44s %-16s %-30s %s\n", name, fig, bound, ok ? "PASS" : "FAIL" }
+BEGIN {
+    row("site search, slowest key, 100,000 sites", sprintf("%.2f ms", s), "< 100 ms", s < 100)
+    row("  the same with every site expanded", sprintf("%.2f ms", se), "< 500 ms", se < 500)
 }'

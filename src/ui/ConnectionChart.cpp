@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ChartNavigator.h"
 #include "ChartPrinter.h"
 #include "MarkerRowGraph.h"
+#include "TimeAxisTicker.h"
 #include "UiText.h"
 #include "model/Alarmconsts.h"
 #include "platform/Exception.h"
@@ -16,6 +18,15 @@ namespace {
 constexpr double kSecondsPerDay = 86400.0;
 constexpr double kUnixEpochDay = 25569.0;  // 1970-01-01 as a day number
 constexpr double kHitTolerance = 5.0;      // pixel columns either side of a marker
+constexpr double kShortestSpan = 3600.0;   // zoomed in as far as an hour
+constexpr double kLongestSpan = 200 * 365.25 * kSecondsPerDay;
+
+// The axis range of a period: from start to end, or a day's width around an empty period's moment.
+QCPRange PeriodRange(TDateTime start, TDateTime end) {
+    const double from = ConnectionChart::ToAxis(start);
+    if (start == end) return QCPRange(from - kSecondsPerDay / 2, from + kSecondsPerDay / 2);
+    return QCPRange(from, ConnectionChart::ToAxis(end));
+}
 
 // Distinct colours for the alarm rows, in code order.
 const QColor kAlarmColours[kAlarmCodeCount] = {
@@ -39,18 +50,16 @@ ConnectionChart::ConnectionChart(const Locale& locale, QWidget* parent)
     setBackground(Qt::white);
     setNoAntialiasingOnDrag(true);
 
-    // Time across, labelled day and month with the user's date separator.
-    auto ticker = QSharedPointer<QCPAxisTickerDateTime>::create();
-    ticker->setDateTimeFormat(QStringLiteral("dd%1MM").arg(QLatin1Char(locale_.dateSeparator)));
-    ticker->setDateTimeSpec(Qt::UTC);
-    xAxis->setTicker(ticker);
+    // Time across, labelled day and month with the user's date separator (hours when zoomed in).
+    xAxis->setTicker(QSharedPointer<TimeAxisTicker>::create(*xAxis, QLatin1Char(locale_.dateSeparator),
+                                                            QLatin1Char(locale_.timeSeparator)));
 
     // Rows downward: 0 at the top, every row labelled in blue.
     auto rows = QSharedPointer<QCPAxisTickerFixed>::create();
     rows->setTickStep(1.0);
     rows->setScaleStrategy(QCPAxisTickerFixed::ssNone);
     yAxis->setTicker(rows);
-    yAxis->setRange(0, kRowCount - 1);
+    yAxis->setRange(kRowAxisTop, kRowCount - 1);
     yAxis->setRangeReversed(true);
     yAxis->setTickLabelColor(Qt::blue);
     QFont rowFont(QStringLiteral("Arial"));
@@ -89,9 +98,8 @@ ConnectionChart::ConnectionChart(const Locale& locale, QWidget* parent)
     legendColumn->setRowStretchFactor(0, 0.001);
     legendColumn->setRowSpacing(0);
 
-    // Drag sideways only.
-    setInteractions(QCP::iRangeDrag);
-    axisRect()->setRangeDrag(Qt::Horizontal);
+    // Wheel, drag, double-click and keys move along the time axis only.
+    navigator_ = new ChartNavigator(*this, *xAxis, kShortestSpan, kLongestSpan);
     setMouseTracking(true);
 }
 
@@ -102,6 +110,7 @@ QCPGraph* ConnectionChart::AlarmSeries(int code) const { return alarms_[code]; }
 void ConnectionChart::ClearChart() {
     for (int i = 0; i < graphCount(); ++i) graph(i)->data()->clear();
     site_ = nullptr;
+    hasRow_ = false;
 }
 
 void ConnectionChart::PlotAlarms(const TAlUnit* const* units, int count) {
@@ -125,6 +134,7 @@ void ConnectionChart::PlotAlarms(const TAlUnit* const* units, int count) {
 void ConnectionChart::PlotUnitAlarms(const TAlUnit& unit) {
     const TAlUnit* one = &unit;
     PlotAlarms(&one, 1);
+    hasRow_ = true;
 }
 
 void ConnectionChart::PlotSite(const TAlSite& site) {
@@ -144,21 +154,27 @@ void ConnectionChart::PlotSite(const TAlSite& site) {
     connOk_->addData(okKeys, okValues, true);
     connFailed_->addData(failedKeys, failedValues, true);
     site_ = &site;
+    hasRow_ = true;
 }
 
 void ConnectionChart::SetTimeRange(TDateTime start, TDateTime end) {
     const double lower = ToAxis(0);
     xAxis->setRange(lower, std::max(lower, ToAxis(end)));
     if (start > end) {
+        navigator_->SetHome(xAxis->range());
         replot();
         throw Exception("Axis Minimum Value must be <= Maximum");
     }
-    if (start == end) {
-        // An empty period still shows its one moment, in the middle of a day's width.
-        xAxis->setRange(ToAxis(start) - kSecondsPerDay / 2, ToAxis(start) + kSecondsPerDay / 2);
-        return;
-    }
-    xAxis->setRange(ToAxis(start), ToAxis(end));
+    xAxis->setRange(PeriodRange(start, end));
+    navigator_->SetHome(xAxis->range());
+}
+
+void ConnectionChart::ShowPeriod(TDateTime start, TDateTime end) {
+    if (start > end) return;
+    navigator_->SetHome(PeriodRange(start, end));
+    if (hasRow_) return;
+    xAxis->setRange(navigator_->Home());
+    replot();
 }
 
 int ConnectionChart::AttemptAt(const QPointF& pos) const {

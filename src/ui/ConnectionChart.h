@@ -12,6 +12,7 @@ class QPrinter;
 
 namespace kelvane {
 
+class ChartNavigator;
 class MarkerRowGraph;
 
 // The time chart of one site's connection attempts (row 0) and its units' alarm events (rows 1-16).
@@ -19,6 +20,8 @@ class ConnectionChart : public QCustomPlot {
     Q_OBJECT
 public:
     static constexpr int kRowCount = 18;  // rows 0 to 17 on the vertical axis
+    // The top of the vertical axis: half a row above row 0, so that row's markers lie inside the plot.
+    static constexpr double kRowAxisTop = -0.5;
 
     explicit ConnectionChart(const Locale& locale, QWidget* parent = nullptr);
 
@@ -28,9 +31,16 @@ public:
     void PlotSite(const TAlSite& site);
     // Plots the alarm events of one unit.
     void PlotUnitAlarms(const TAlUnit& unit);
-    // Sets the time axis to a period; throws "Axis Minimum Value must be <= Maximum" when it is
-    // reversed, leaving the axis from 0 to the end.
+    // Sets the time axis to a period, which becomes the range Home returns to; throws "Axis Minimum
+    // Value must be <= Maximum" when it is reversed, leaving the axis from 0 to the end.
     void SetTimeRange(TDateTime start, TDateTime end);
+    // The filter period now in force: Home returns to it, and the axis shows it at once while no
+    // row is plotted. A reversed period changes nothing.
+    void ShowPeriod(TDateTime start, TDateTime end);
+    // Whether a row's attempts or alarms are plotted (since the last ClearChart).
+    bool HasRow() const { return hasRow_; }
+    // The wheel, drag, double-click and key navigation of the time axis.
+    ChartNavigator& Navigator() const { return *navigator_; }
     // The site whose attempts are plotted, or null.
     const TAlSite* PlottedSite() const { return site_; }
 
@@ -63,6 +73,8 @@ private:
 
     Locale locale_;
     const TAlSite* site_ = nullptr;
+    bool hasRow_ = false;
+    ChartNavigator* navigator_ = nullptr;
     MarkerRowGraph* connOk_ = nullptr;
     MarkerRowGraph* connFailed_ = nullptr;
     MarkerRowGraph* alarms_[kAlarmCodeCount] = {};

@@ -30,6 +30,7 @@
 #include "NetworkChart.h"
 #include "QtLocale.h"
 #include "RecentFilesMenu.h"
+#include "SiteFinder.h"
 #include "SiteTreeModel.h"
 #include "SiteTreeView.h"
 #include "UiText.h"
@@ -91,6 +92,7 @@ TForm1::TForm1(QSettings& settings, QStringList startupFiles, QWidget* parent)
             return true;
         });
     filterBar_->ReadSettings();
+    ShowFilterPeriod();
     RestoreWindowState();
 }
 
@@ -128,7 +130,8 @@ void TForm1::BuildViews() {
     splitter_ = new QSplitter(Qt::Vertical);
     splitter_->setObjectName(QStringLiteral("Splitter1"));
     splitter_->setHandleWidth(5);
-    splitter_->addWidget(siteTree_);
+    siteFinder_ = new SiteFinder(*treeModel_, *siteTree_, *this);
+    splitter_->addWidget(siteFinder_);
     // The site chart and the network overview share the lower pane as tabs.
     network_ = new NetworkChart(locale_);
     connect(network_, &NetworkChart::readoutChanged, this, &TForm1::SetStatusText);
@@ -226,6 +229,7 @@ void TForm1::BuildMenusAndBars() {
     auto* viewMenu = menuBar()->addMenu(QStringLiteral("&View"));
     viewMenu->setObjectName(QStringLiteral("ViewMenu"));
     viewMenu->addAction(expandAllAction_);
+    viewMenu->addAction(siteFinder_->FindAction());
     viewMenu->addSeparator();
     // The menu's Start, End and Days entries lead to the fields on the bar.
     const struct {
@@ -250,6 +254,7 @@ void TForm1::SetLoading(bool loading) {
     // While a command loads, no other command can start.
     for (QAction* action : commands_) action->setEnabled(!loading);
     recentFiles_->SetEnabled(!loading);
+    siteFinder_->SetBusy(loading);
     inputBlocker_->SetBlocking(loading);
 }
 
@@ -374,6 +379,7 @@ bool TForm1::LoadLog(const QString& path, bool merge) {
         }
     };
     const LoadResult result = loader_->Run(path, mergeInto, filter, present);
+    ShowFilterPeriod();
     if (result.cancelled) return false;
     if (result.failure) std::rethrow_exception(result.failure);
     const QString name = QFileInfo(path).fileName();
@@ -418,12 +424,18 @@ void TForm1::Refresh() {
     ApplyFilterToSites();
     RebuildTree();
     network_->ShowFigures(siteList_.get());
+    ShowFilterPeriod();
 }
 
 void TForm1::ShowDay(TDateTime day) {
     // That day alone, Days kept, as if typed into Start and End before a Refresh.
     filterBar_->Show(DateFilter{day, day, filterBar_->Shown().days});
     Refresh();
+}
+
+void TForm1::ShowFilterPeriod() {
+    const DateFilter period = siteList_ ? siteList_->Filter() : filterBar_->Shown();
+    chart_->ShowPeriod(period.start, period.EndExclusive());
 }
 
 void TForm1::ExpandOrCollapseAll() {

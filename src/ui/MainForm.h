@@ -25,6 +25,7 @@ class InputBlocker;
 class LogLoader;
 class NetworkChart;
 class RecentFilesMenu;
+class SiteFinder;
 class SiteTreeModel;
 class SiteTreeView;
 class TFExport;
@@ -64,6 +65,8 @@ private:
     void ShowFocusedRow(const QModelIndex& current);
     void ApplyFilterToSites();
     void RebuildTree();
+    // Home on the chart goes to the filter period in force; a chart showing no row shows it.
+    void ShowFilterPeriod();
     void Refresh();
     void ShowDay(TDateTime day);
     void ExpandOrCollapseAll();
@@ -80,6 +83,7 @@ private:
 
     SiteTreeView* siteTree_ = nullptr;
     SiteTreeModel* treeModel_ = nullptr;
+    SiteFinder* siteFinder_ = nullptr;
     ConnectionChart* chart_ = nullptr;
     NetworkChart* network_ = nullptr;
     QTabWidget* chartTabs_ = nullptr;  // the site chart and the network overview

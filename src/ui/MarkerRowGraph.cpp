@@ -27,7 +27,7 @@ void MarkerRowGraph::SetSecondKind(MarkerRowGraph* other) {
     if (other) other->drawnByFirst_ = true;
 }
 
-QRect MarkerRowGraph::clipRect() const { return QCPGraph::clipRect().adjusted(0, -kHalf, 0, kHalf); }
+QRect MarkerRowGraph::clipRect() const { return QCPGraph::clipRect().adjusted(-kHalf, -kHalf, kHalf, kHalf); }
 
 void MarkerRowGraph::MarkColumns(const QCPGraph& graph, unsigned char bit, int left,
                                  std::vector<unsigned char>& kinds) const {

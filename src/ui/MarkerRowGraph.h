@@ -23,7 +23,7 @@ public:
 
 protected:
     void draw(QCPPainter* painter) override;
-    // The plot area and half a marker above and below it, so rows 0 and 17 show whole markers.
+    // The plot area and half a marker around it, so markers at its edges show whole.
     QRect clipRect() const override;
 
 private:

@@ -5,7 +5,9 @@
 #include <cmath>
 #include <limits>
 
+#include "ChartNavigator.h"
 #include "ConnectionChart.h"
+#include "TimeAxisTicker.h"
 #include "UiText.h"
 #include "platform/Exception.h"
 
@@ -23,12 +25,15 @@ const QColor kAlarmColours[kAlarmCodeCount] = {
     QColor(0, 128, 128),   QColor(128, 0, 128),  QColor(255, 215, 0),   QColor(70, 130, 180),
 };
 
-QSharedPointer<QCPAxisTickerDateTime> DayTicker(const Locale& locale) {
-    auto ticker = QSharedPointer<QCPAxisTickerDateTime>::create();
-    ticker->setDateTimeFormat(QStringLiteral("dd%1MM").arg(QLatin1Char(locale.dateSeparator)));
-    ticker->setDateTimeSpec(Qt::UTC);
-    return ticker;
+// Days, or hours when zoomed in, labelled without repeats.
+QSharedPointer<TimeAxisTicker> TimeTicker(const QCPAxis& axis, const Locale& locale) {
+    return QSharedPointer<TimeAxisTicker>::create(axis, QLatin1Char(locale.dateSeparator),
+                                                  QLatin1Char(locale.timeSeparator));
 }
+
+// Zoomed in as far as a day; out as far as the longest period.
+constexpr double kShortestSpan = 86400.0;
+constexpr double kLongestSpan = 200 * 365.25 * 86400.0;
 
 }  // namespace
 
@@ -79,7 +84,7 @@ void NetworkChart::BuildAxes() {
     axisRect()->setMarginGroup(QCP::msLeft | QCP::msRight, sides);
     alarmRect_->setMarginGroup(QCP::msLeft | QCP::msRight, sides);
 
-    xAxis->setTicker(DayTicker(locale_));
+    xAxis->setTicker(TimeTicker(*xAxis, locale_));
     xAxis->setTickLabels(false);
     yAxis->setLabel(QStringLiteral("Failed"));
     yAxis2->setVisible(true);
@@ -88,7 +93,7 @@ void NetworkChart::BuildAxes() {
     xAxis2->setVisible(false);
 
     QCPAxis* alarmTime = alarmRect_->axis(QCPAxis::atBottom);
-    alarmTime->setTicker(DayTicker(locale_));
+    alarmTime->setTicker(TimeTicker(*alarmTime, locale_));
     alarmRect_->axis(QCPAxis::atLeft)->setLabel(QStringLiteral("Alarms"));
     alarmRect_->axis(QCPAxis::atTop)->setVisible(false);
     // The right axis stays, without labels, so that both parts are as wide.
@@ -103,6 +108,12 @@ void NetworkChart::BuildAxes() {
             qOverload<const QCPRange&>(&QCPAxis::setRange));
     connect(alarmTime, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), xAxis,
             qOverload<const QCPRange&>(&QCPAxis::setRange));
+
+    // Wheel, drag and Home move along the days; a double-click chooses a day instead of going home.
+    navigator_ = new ChartNavigator(*this, *xAxis, kShortestSpan, kLongestSpan);
+    navigator_->SetHomeOnDoubleClick(false);
+    alarmRect_->setRangeDrag(Qt::Horizontal);
+    alarmRect_->setRangeDragAxes(alarmTime, nullptr);
 }
 
 void NetworkChart::BuildLegend() {
@@ -189,6 +200,7 @@ void NetworkChart::SetTimeRange(const DateFilter& filter) {
     const TDateTime start = filter.start;
     const TDateTime end = std::max(filter.EndExclusive(), start + 1);  // an empty period shows its first day
     xAxis->setRange(ConnectionChart::ToAxis(start), ConnectionChart::ToAxis(end));
+    navigator_->SetHome(xAxis->range());
 }
 
 int NetworkChart::DayAt(const QPointF& pos) const {

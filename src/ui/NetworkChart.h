@@ -12,6 +12,8 @@
 
 namespace kelvane {
 
+class ChartNavigator;
+
 // The network at a glance over the filter period, one column per day: above, the share of the
 // polled sites that connected (line, right axis in %) and the failed attempts (bars); below, the
 // units reporting each alarm code, stacked. It keeps the figures it shows, never the site list.
@@ -66,7 +68,8 @@ private:
     QCPGraph* share_ = nullptr;
     QCPBars* failed_ = nullptr;
     QCPGraph* alarms_[kAlarmCodeCount] = {};
-    bool stale_ = false;  // figures set while hidden, drawn when shown
+    ChartNavigator* navigator_ = nullptr;  // wheel, drag and Home along the days
+    bool stale_ = false;                   // figures set while hidden, drawn when shown
 };
 
 }  // namespace kelvane

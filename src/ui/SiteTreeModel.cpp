@@ -45,19 +45,23 @@ void SiteTreeModel::SetRows(std::vector<TreeRow> rows, const Locale& locale) {
     locale_ = locale;
     const auto siteCount = static_cast<std::size_t>(
         std::count_if(rows_.begin(), rows_.end(), [](const TreeRow& row) { return row.level == 0; }));
-    sites_.clear();
-    sites_.reserve(siteCount + 1);  // + 1: rows that begin with a unit start a site of their own
+    allSites_.clear();
+    allSites_.reserve(siteCount + 1);  // + 1: rows that begin with a unit start a site of their own
     unitRows_.clear();
     unitRows_.reserve(rows_.size() - siteCount);
     for (std::size_t i = 0; i < rows_.size(); ++i) {
         const int row = static_cast<int>(i);
-        if (rows_[i].level == 0 || sites_.empty()) {
-            sites_.push_back(SiteNode{row, static_cast<int>(unitRows_.size()), 0});
+        if (rows_[i].level == 0 || allSites_.empty()) {
+            const int ordinal = static_cast<int>(allSites_.size());
+            allSites_.push_back(SiteNode{row, static_cast<int>(unitRows_.size()), 0, ordinal});
         } else {
             unitRows_.push_back(row);
-            ++sites_.back().unitCount;
+            ++allSites_.back().unitCount;
         }
     }
+    foldedNames_.clear();  // names of rows that are gone
+    matches_.assign(allSites_.size(), 1);
+    if (!needle_.isEmpty()) MatchSites(false);
     SortRows();
     endResetModel();
 }
@@ -158,26 +162,102 @@ QVariant SiteTreeModel::headerData(int section, Qt::Orientation orientation, int
 }
 
 void SiteTreeModel::SortRows() {
-    if (sortColumn_ < 0) return;
-    const auto column = static_cast<TreeRow::Column>(sortColumn_);
-    const bool descending = sortOrder_ == Qt::DescendingOrder;
-    const auto before = [this, column, descending](int a, int b) {
-        const int order =
-            CompareTreeRows(rows_[static_cast<std::size_t>(a)], rows_[static_cast<std::size_t>(b)], column);
-        return descending ? order > 0 : order < 0;
-    };
-    // Stable, as a heading click keeps the previous order among equal keys.
-    std::stable_sort(sites_.begin(), sites_.end(),
-                     [&before](const SiteNode& a, const SiteNode& b) { return before(a.row, b.row); });
-    for (const SiteNode& site : sites_) {
-        const auto first = unitRows_.begin() + site.firstUnit;
-        std::stable_sort(first, first + site.unitCount, before);
+    if (sortColumn_ >= 0) {
+        const auto column = static_cast<TreeRow::Column>(sortColumn_);
+        const bool descending = sortOrder_ == Qt::DescendingOrder;
+        const auto before = [this, column, descending](int a, int b) {
+            const int order = CompareTreeRows(rows_[static_cast<std::size_t>(a)],
+                                              rows_[static_cast<std::size_t>(b)], column);
+            return descending ? order > 0 : order < 0;
+        };
+        // Stable, as a heading click keeps the previous order among equal keys.
+        std::stable_sort(allSites_.begin(), allSites_.end(),
+                         [&before](const SiteNode& a, const SiteNode& b) { return before(a.row, b.row); });
+        for (const SiteNode& site : allSites_) {
+            const auto first = unitRows_.begin() + site.firstUnit;
+            std::stable_sort(first, first + site.unitCount, before);
+        }
     }
+    ShowMatches();
+}
+
+void SiteTreeModel::MatchSites(bool narrowing) {
+    if (needle_.isEmpty()) {
+        std::fill(matches_.begin(), matches_.end(), char{1});
+        return;
+    }
+    if (foldedNames_.size() != allSites_.size()) {
+        // Folded once per set of rows, so that each key typed compares names only.
+        foldedNames_.assign(allSites_.size(), QString());
+        for (const SiteNode& site : allSites_) {
+            const TreeRow& row = rows_[static_cast<std::size_t>(site.row)];
+            if (row.level == 0)
+                foldedNames_[static_cast<std::size_t>(site.ordinal)] =
+                    ShowText(row.site->Name).toCaseFolded();
+        }
+    }
+    const auto match = [this](const SiteNode& site) {
+        const auto ordinal = static_cast<std::size_t>(site.ordinal);
+        matches_[ordinal] = foldedNames_[ordinal].contains(needle_) ? 1 : 0;
+    };
+    if (narrowing) {
+        // A longer text can only hide sites: the sites hidden already stay hidden.
+        for (const SiteNode& site : sites_) match(site);
+    } else {
+        for (const SiteNode& site : allSites_) match(site);
+    }
+}
+
+void SiteTreeModel::ShowMatches() {
+    sites_.clear();
+    if (needle_.isEmpty()) {
+        sites_ = allSites_;
+        return;
+    }
+    for (const SiteNode& site : allSites_) {
+        if (matches_[static_cast<std::size_t>(site.ordinal)]) sites_.push_back(site);
+    }
+}
+
+void SiteTreeModel::SetSearch(const QString& text) {
+    if (text == search_) return;
+    const QString needle = text.toCaseFolded();
+    const bool narrowing = !needle_.isEmpty() && needle.contains(needle_);
+    search_ = text;
+    Relayout(QAbstractItemModel::NoLayoutChangeHint, [this, &needle, narrowing] {
+        needle_ = needle;
+        MatchSites(narrowing);
+        ShowMatches();
+    });
+}
+
+QModelIndex SiteTreeModel::IndexOf(const TAlSite* site, const TAlUnit* unit) const {
+    for (std::size_t i = 0; i < sites_.size(); ++i) {
+        const SiteNode& node = sites_[i];
+        if (rows_[static_cast<std::size_t>(node.row)].site != site) continue;
+        const int siteRow = static_cast<int>(i);
+        if (!unit) return createIndex(siteRow, 0, SiteId(siteRow));
+        for (int k = 0; k < node.unitCount; ++k) {
+            const auto row =
+                static_cast<std::size_t>(unitRows_[static_cast<std::size_t>(node.firstUnit + k)]);
+            if (rows_[row].unit == unit) return createIndex(k, 0, UnitId(siteRow));
+        }
+        return {};
+    }
+    return {};
 }
 
 void SiteTreeModel::sort(int column, Qt::SortOrder order) {
     if (column >= TreeRow::ColumnCount) return;
-    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    Relayout(QAbstractItemModel::VerticalSortHint, [this, column, order] {
+        sortColumn_ = column;
+        sortOrder_ = order;
+        SortRows();
+    });
+}
+
+void SiteTreeModel::Relayout(LayoutChangeHint hint, const std::function<void()>& change) {
+    emit layoutAboutToBeChanged({}, hint);
     // Each persistent index by what it shows: the rows_ index of its site and of its unit (or -1).
     const QModelIndexList from = persistentIndexList();
     std::vector<std::pair<int, int>> shown;
@@ -192,13 +272,12 @@ void SiteTreeModel::sort(int column, Qt::SortOrder order) {
         }
     }
 
-    sortColumn_ = column;
-    sortOrder_ = order;
-    SortRows();
+    change();
 
     if (!from.isEmpty()) {
-        // The new position of every row among its siblings, then every index moved in one call.
-        std::vector<int> position(rows_.size());
+        // The new position of every row shown among its siblings (-1: hidden), then every index
+        // moved in one call.
+        std::vector<int> position(rows_.size(), -1);
         for (std::size_t i = 0; i < sites_.size(); ++i) {
             const SiteNode& site = sites_[i];
             position[static_cast<std::size_t>(site.row)] = static_cast<int>(i);
@@ -212,13 +291,18 @@ void SiteTreeModel::sort(int column, Qt::SortOrder order) {
         for (qsizetype i = 0; i < from.size(); ++i) {
             const auto [siteRow, unitRow] = shown[static_cast<std::size_t>(i)];
             const int sitePosition = position[static_cast<std::size_t>(siteRow)];
-            to << (unitRow < 0 ? createIndex(sitePosition, from[i].column(), SiteId(sitePosition))
-                               : createIndex(position[static_cast<std::size_t>(unitRow)], from[i].column(),
-                                             UnitId(sitePosition)));
+            if (sitePosition < 0) {
+                to << QModelIndex();
+            } else if (unitRow < 0) {
+                to << createIndex(sitePosition, from[i].column(), SiteId(sitePosition));
+            } else {
+                to << createIndex(position[static_cast<std::size_t>(unitRow)], from[i].column(),
+                                  UnitId(sitePosition));
+            }
         }
         changePersistentIndexList(from, to);
     }
-    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    emit layoutChanged({}, hint);
 }
 
 }  // namespace kelvane

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QAbstractItemModel>
+#include <QString>
+#include <functional>
 #include <vector>
 
 #include "model/SiteTree.h"
@@ -10,6 +12,8 @@ namespace kelvane {
 // The site tree's rows for the view: sites at the top level, their units below. The model sorts
 // itself (sort), each site among the sites and each unit among its site's units, so that a heading
 // click moves every persistent index (the view's expanded rows, focus and selection) in one pass.
+// A search keeps only the sites whose name contains a text; it narrows the rows shown the same way,
+// so the view sorts, expands and focuses among what is shown.
 class SiteTreeModel : public QAbstractItemModel {
     Q_OBJECT
 public:
@@ -22,6 +26,18 @@ public:
     void SetRows(std::vector<TreeRow> rows, const Locale& locale);
     // Removes every row.
     void Clear() { SetRows({}, locale_); }
+
+    // Shows only the sites whose name, as shown, contains text in any case (their units stay under
+    // them); an empty text shows every site. Rows still shown keep their persistent indexes, rows
+    // hidden lose them. The search stays through SetRows and sort.
+    void SetSearch(const QString& text);
+    // The text searched for, as given.
+    const QString& Search() const { return search_; }
+    // Every site row, shown or not (rowCount() counts the sites shown).
+    int SiteCount() const { return static_cast<int>(allSites_.size()); }
+    // The index of the row of a site (unit null) or of one of its units, or an invalid index when
+    // that row is not shown.
+    QModelIndex IndexOf(const TAlSite* site, const TAlUnit* unit) const;
 
     QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
     QModelIndex parent(const QModelIndex& child) const override;
@@ -40,15 +56,28 @@ private:
         int row = 0;        // the site's row in rows_
         int firstUnit = 0;  // its first unit in unitRows_
         int unitCount = 0;
+        int ordinal = 0;  // the site's place in rows_ among the sites
     };
     const TreeRow* RowAt(const QModelIndex& index) const;
     void SortRows();
+    // Marks the sites whose name holds needle_, looking only at those shown when narrowing.
+    void MatchSites(bool narrowing);
+    // sites_ := the sites of allSites_ that match, in their order.
+    void ShowMatches();
+    // Runs change between the signals of a layout change, moving every persistent index to where
+    // its row is shown afterwards, or invalidating it when its row is hidden.
+    void Relayout(LayoutChangeHint hint, const std::function<void()>& change);
 
-    std::vector<TreeRow> rows_;    // as built: each site followed by its units
-    Locale locale_;                // the locale of the rows' texts
-    std::vector<SiteNode> sites_;  // in the order shown
-    std::vector<int> unitRows_;    // rows_ index of each unit, each site's units in the order shown
-    int sortColumn_ = -1;          // -1: the order built
+    std::vector<TreeRow> rows_;         // as built: each site followed by its units
+    Locale locale_;                     // the locale of the rows' texts
+    std::vector<SiteNode> allSites_;    // every site, in sorted order
+    std::vector<SiteNode> sites_;       // the sites shown, in sorted order
+    std::vector<int> unitRows_;         // rows_ index of each unit, each site's units in the order shown
+    QString search_;                    // the search as given
+    QString needle_;                    // the search case-folded; empty: every site is shown
+    std::vector<QString> foldedNames_;  // by ordinal, made on the first search after SetRows
+    std::vector<char> matches_;         // by ordinal: whether the site's name holds needle_
+    int sortColumn_ = -1;               // -1: the order built
     Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
 };
 

@@ -152,8 +152,8 @@ void ChartTest::axisRange() {
     const QCPRange time = window.Chart()->xAxis->range();
     QCOMPARE(time.lower, Key(start));
     QCOMPARE(time.upper, Key(end.addDays(1)));
-    // Rows 0 to 17, row 0 at the top.
-    QCOMPARE(window.Chart()->yAxis->range().lower, 0.0);
+    // Rows 0 to 17, row 0 at the top with half a row of room above it for its markers.
+    QCOMPARE(window.Chart()->yAxis->range().lower, ConnectionChart::kRowAxisTop);
     QCOMPARE(window.Chart()->yAxis->range().upper, 17.0);
     QVERIFY(window.Chart()->yAxis->rangeReversed());
     QVERIFY2(pilot.unexpected.isEmpty(), qPrintable(pilot.unexpected.join(QLatin1String(", "))));
@@ -270,7 +270,7 @@ void ChartTest::dragPansSideways() {
     QVERIFY2(qAbs(time.lower - Key(QDate(2006, 10, 31))) <= 2 * pixelSeconds,
              qPrintable(PointTime(time.lower)));
     QVERIFY2(qAbs(time.size() - 5 * 86400.0) <= 1.0, qPrintable(QString::number(time.size())));
-    QCOMPARE(chart->yAxis->range().lower, 0.0);
+    QCOMPARE(chart->yAxis->range().lower, ConnectionChart::kRowAxisTop);
     QCOMPARE(chart->yAxis->range().upper, 17.0);
 
     // The readout follows the moved axis.
