@@ -26,6 +26,7 @@
 #include "LogLoader.h"
 #include "QtLocale.h"
 #include "RecentFilesMenu.h"
+#include "SettingsDialog.h"
 #include "SiteTreeModel.h"
 #include "UiText.h"
 #include "model/SiteTree.h"
@@ -56,7 +57,7 @@ TForm1::TForm1(QSettings& settings, QString startupFile, QWidget* parent)
     BuildViews();
     filterBar_ = new FilterBar(settings_, this);
     printer_ = new ChartPrinter(*chart_, *this);
-    loader_ = new LogLoader(locale_, *this);
+    loader_ = new LogLoader(locale_, settings_, *this);
     inputBlocker_ = new InputBlocker(*this);
     connect(loader_, &LogLoader::loadingChanged, this, &TForm1::SetLoading);
     connect(inputBlocker_, &InputBlocker::closeRequested, loader_, &LogLoader::Cancel);
@@ -196,6 +197,8 @@ void TForm1::BuildMenusAndBars() {
     fileMenu_->addAction(connReportAction_);
     fileMenu_->addAction(printAction_);
     fileMenu_->addAction(saveChartAction_);
+    fileMenu_->addSeparator();
+    fileMenu_->addAction(SettingsDialog::MakeCommand(settings_, *this));
     fileMenu_->addSeparator();
     fileMenu_->addAction(exitAction_);
 
