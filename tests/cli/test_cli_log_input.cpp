@@ -136,9 +136,8 @@ TEST_F(LogInputCli, LogDatesFollowTheSettingUnlessALocaleIsGiven) {
     input.env = {"LC_ALL=en_GB.UTF-8"};
     const ProcessResult run = Exec(args, input);
     EXPECT_EQ(run.err, "");
-    EXPECT_NE(run.out.find("01/11/2006"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("30/11/2006"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("Alpha"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("Start,01/11/2006\r\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("Alpha,17/11/2006,17/11/2006,2,0.50\r\n"), std::string::npos) << run.out;
 }
 
 TEST_F(LogInputCli, TwoDigitYearsArePlacedAroundTheGivenToday) {
