@@ -40,7 +40,8 @@ TDateTime DateOption(const QCommandLineParser& parser, const QString& name) {
 void AddOptions(QCommandLineParser& parser) {
     parser.setApplicationDescription(QStringLiteral(
         "Prints the site tree, the site report or the connection report of polling logs.\n"
-        "The first LOG is opened, every further LOG is added to it; '-' reads standard input."));
+        "The first LOG is opened, every further LOG is added to it; '-' reads standard input.\n"
+        "A gzip-compressed LOG, whatever its name, is read as its text."));
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("tree, site or conn"));
