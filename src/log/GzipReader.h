@@ -12,8 +12,9 @@ namespace kelvane {
 class FileReader;
 
 // Reads the text of a gzip-compressed log as the file is read: decompressed block by block, one gzip
-// member after another (as concatenated .gz files are), in one sequential pass. Bytes after the last
-// member that start no further member are passed over, as gzip itself does.
+// member after another (as concatenated .gz files are), in one sequential pass. Zero bytes after the
+// last member (padding) are passed over; any other bytes there count as damage, for they may be a
+// member whose start is damaged.
 //
 // Damaged or cut-off data does not throw from Read: the text decoded up to the damage is handed out
 // and then the input ends, so a reader of lines sees a file that ends there. ThrowIfDamaged then says
@@ -48,7 +49,7 @@ private:
     // Brings more compressed bytes in when none are waiting; false at the end of the file.
     bool FillInput();
     // At the end of a member: true when another member follows (and is begun), false when the input
-    // ends or what follows is no member (then passed over).
+    // ends, after zero bytes only, or when what follows is no member (damage).
     bool BeginNextMember();
     // Ends the text early with the reason given.
     void Fail(const std::string& reason);
