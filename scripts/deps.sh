@@ -7,11 +7,13 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build g++       # compiler and build tools
     qt6-base-dev libqcustomplot-dev             # Qt 6 Widgets and PrintSupport, the chart widget
+    zlib1g-dev                                  # gzip-compressed logs
     libgtest-dev libgmock-dev googletest        # core and command-line tests
     libbenchmark-dev hyperfine valgrind         # benchmarks and memory measurements
     clang-14 libclang-rt-14-dev                 # fuzz targets (libFuzzer)
     clang-format git                            # the source layout check
     mingw-w64 wine                              # the Windows build of the core, its tests run under wine
+    libz-mingw-w64-dev                          # zlib for the Windows build of the core
     xvfb xauth xfonts-base fonts-dejavu-core    # a virtual display and fonts for window tests
     libqt6svg6                                  # the window icon, drawn from SVG
     dpkg-dev desktop-file-utils man-db          # the Debian package and the install check

@@ -45,7 +45,7 @@ int RunReport(const ReportRequest& request, std::FILE* out, std::FILE* err) {
     TAlSiteList sites;
     try {
         for (const QString& log : request.logs) {
-            TBrelLogParser parser(request.locale, prompt);
+            TBrelLogParser parser(request.logDates, prompt);
             try {
                 parser.ParseFile(LogPathBytes(log), sites);
             } catch (const FileOpenError&) {

@@ -20,7 +20,8 @@ struct ReportRequest {
     QStringList logs;
     DateFilter filter;
     TDateTime today = 0;
-    Locale locale;
+    Locale locale;    // report dates and decimals
+    Locale logDates;  // how dates in the logs are read
     bool stopOnError = false;
     // The report dialogs' check boxes and separator; the connection report reads the shared ones.
     SiteReportOptions reportOptions;

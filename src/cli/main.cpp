@@ -41,7 +41,8 @@ void AddOptions(QCommandLineParser& parser) {
     parser.setApplicationDescription(QStringLiteral(
         "Prints the site tree, the site report, the connection report or the daily figures of\n"
         "polling logs.\n"
-        "The first LOG is opened, every further LOG is added to it; '-' reads standard input."));
+        "The first LOG is opened, every further LOG is added to it; '-' reads standard input.\n"
+        "A gzip-compressed LOG, whatever its name, is read as its text."));
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("tree, site, conn or daily"));
@@ -56,9 +57,12 @@ void AddOptions(QCommandLineParser& parser) {
          QStringLiteral("Days before each site's last connection, 0 for the whole period."),
          QStringLiteral("N")},
         {QStringLiteral("locale"),
-         QStringLiteral("Locale for log dates and report dates and decimals (e.g. en_GB)."),
+         QStringLiteral("Locale for log dates and report dates and decimals (e.g. en_GB; default: the "
+                        "system locale, log dates in the order chosen in the window's Settings)."),
          QStringLiteral("NAME")},
-        {QStringLiteral("today"), QStringLiteral("The current date (default: the system date)."),
+        {QStringLiteral("today"),
+         QStringLiteral("The current date (default: the system date); two-digit years in logs are "
+                        "placed from 50 years before it to 49 after."),
          QStringLiteral("YYYY-MM-DD")},
         {QStringLiteral("on-error"), QStringLiteral("Answer to each faulty line: continue or stop."),
          QStringLiteral("continue|stop"), QStringLiteral("continue")},
@@ -80,9 +84,7 @@ void AddOptions(QCommandLineParser& parser) {
 }
 
 // The filter: each of Start, End and Days as given, or else as the window saved it, relative to today.
-DateFilter FilterOptions(const QCommandLineParser& parser, TDateTime today) {
-    QSettings store(QString::fromLatin1(settings::kOrganization),
-                    QString::fromLatin1(settings::kApplication));
+DateFilter FilterOptions(const QCommandLineParser& parser, QSettings& store, TDateTime today) {
     DateFilter filter = ReadFilterSettings(store, today);
     if (parser.isSet(QStringLiteral("start"))) filter.start = DateOption(parser, QStringLiteral("start"));
     if (parser.isSet(QStringLiteral("end"))) filter.end = DateOption(parser, QStringLiteral("end"));
@@ -171,13 +173,18 @@ int main(int argc, char* argv[]) {
     }
     request.stopOnError = onError == QStringLiteral("stop");
 
-    request.locale = LocaleFromQLocale(parser.isSet(QStringLiteral("locale"))
-                                           ? QLocale(parser.value(QStringLiteral("locale")))
-                                           : QLocale::system());
+    QSettings store(QString::fromLatin1(settings::kOrganization),
+                    QString::fromLatin1(settings::kApplication));
+    const bool localeGiven = parser.isSet(QStringLiteral("locale"));
+    request.locale =
+        LocaleFromQLocale(localeGiven ? QLocale(parser.value(QStringLiteral("locale"))) : QLocale::system());
     request.today =
         parser.isSet(QStringLiteral("today")) ? DateOption(parser, QStringLiteral("today")) : Today();
+    // Log dates in the order the window's settings chose, unless a locale is given for them.
+    request.logDates = request.locale.ForLogDates(
+        localeGiven ? LogDateOrder::System : ReadLogDateOrder(store), request.today);
 
-    request.filter = FilterOptions(parser, request.today);
+    request.filter = FilterOptions(parser, store, request.today);
     request.output = parser.value(QStringLiteral("output"));
     if (parser.isSet(QStringLiteral("output")) && request.output.isEmpty()) {
         UsageError(QStringLiteral("-o needs a file name"));

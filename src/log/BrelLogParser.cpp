@@ -5,6 +5,7 @@
 #include <limits>
 #include <thread>
 
+#include "log/GzipReader.h"
 #include "log/LineReader.h"
 #include "log/ParallelLoader.h"
 #include "model/Alarmconsts.h"
@@ -118,6 +119,17 @@ void TBrelLogParser::ParseFile(const std::string& fileName, TAlSiteList& sites) 
     FileReader file;
     if (!file.Open(fileName, cancel_)) throw FileOpenError("Error opening file: " + fileName);
 
+    // The first bytes tell a compressed log from a plain one, whatever the file is called.
+    std::string start(2, '\0');
+    std::size_t got = 0;
+    while (got < start.size()) {
+        const std::size_t n = file.Read(start.data() + got, start.size() - got);
+        if (n == 0) break;
+        got += n;
+    }
+    start.resize(got);
+    if (GzipReader::IsGzip(start)) return ParseCompressed(file, std::move(start), fileName, sites);
+
     if (file.IsRegular()) {
         // A file still being written is read up to the size it had when opened: a consistent prefix.
         const std::uint64_t size = file.SizeAtOpen();
@@ -131,8 +143,21 @@ void TBrelLogParser::ParseFile(const std::string& fileName, TAlSiteList& sites) 
         ParseLines(reader, sites, size);
     } else {
         LineReader reader(file);
+        reader.Unread(start);
         ParseLines(reader, sites, 0);
     }
+}
+
+void TBrelLogParser::ParseCompressed(FileReader& file, std::string start, const std::string& fileName,
+                                     TAlSiteList& sites) {
+    // One sequential pass, decompressing as it goes: parts of a compressed file cannot be found
+    // without decompressing all that comes before them.
+    GzipReader text(file, std::move(start), fileName);
+    LineReader reader(text);
+    const RunEnd end = ParseLines(reader, &sites, file.SizeAtOpen(), true, LineRun{});
+    // What came before damage is in the list, as from a file that ends there; a Cancel at a prompt
+    // stopped the reading before anything after that line mattered.
+    if (end == RunEnd::Done) text.ThrowIfDamaged();
 }
 
 void TBrelLogParser::ParseText(std::string_view text, TAlSiteList& sites) {

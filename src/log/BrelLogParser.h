@@ -14,6 +14,7 @@
 namespace kelvane {
 
 class CancelToken;
+class FileReader;
 class LineReader;
 class ParallelLoader;
 
@@ -51,7 +52,9 @@ public:
     static constexpr std::size_t kBatchAttempts = 1u << 16;
 
     // Reads the file into sites and runs UpdateSummaries; throws "Error opening file: " + fileName.
-    // Large regular files are read in parallel parts, with the same result.
+    // Large regular files are read in parallel parts, with the same result. A gzip-compressed file
+    // (known by its first bytes) is read in one pass; when its data is damaged or cut off, what came
+    // before is kept as from a file that ends there, then "Error reading compressed file: ..." thrown.
     void ParseFile(const std::string& fileName, TAlSiteList& sites);
 
     // Reads the file into a new list; throws "Error opening file: " + fileName, making no list.
@@ -102,6 +105,9 @@ private:
                       const LineRun& run);
     // As above for a whole input of its own, faulty lines put to the prompt.
     void ParseLines(LineReader& reader, TAlSiteList& sites, std::uint64_t totalBytes);
+    // Reads a gzip-compressed file whose first bytes, start, were already taken from it.
+    void ParseCompressed(FileReader& file, std::string start, const std::string& fileName,
+                         TAlSiteList& sites);
     // Sets up a reading into sites, or into part_ alone.
     void Begin(TAlSiteList* sites);
     // Takes a site header apart; throws its format error.

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "log/GzipReader.h"
 #include "platform/TextScan.h"
 
 namespace kelvane {
@@ -15,11 +16,26 @@ LineReader::LineReader(FileReader& file, std::uint64_t offset, std::uint64_t lim
     data_ = buf_.data();
 }
 
+LineReader::LineReader(GzipReader& source, std::size_t blockSize)
+    : gzip_(&source), buf_(blockSize < 256 ? 256 : blockSize) {
+    data_ = buf_.data();
+}
+
 LineReader::LineReader(std::string_view text)
     : data_(text.data()), end_(text.size()), eof_(true), bytesRead_(text.size()) {}
 
+void LineReader::Unread(std::string_view bytes) {
+    if (bytes.empty() || file_ == nullptr) return;
+    if (buf_.size() < end_ + bytes.size()) buf_.resize(end_ + bytes.size());
+    std::memmove(buf_.data() + bytes.size(), buf_.data(), end_);
+    std::memcpy(buf_.data(), bytes.data(), bytes.size());
+    data_ = buf_.data();
+    end_ += bytes.size();
+    bytesRead_ += bytes.size();
+}
+
 void LineReader::Ensure(std::size_t want) {
-    if (end_ - pos_ >= want || eof_ || file_ == nullptr) return;
+    if (end_ - pos_ >= want || eof_ || (file_ == nullptr && gzip_ == nullptr)) return;
     // Move the unread tail to the front, then read until enough is there.
     if (pos_ > 0) {
         std::memmove(buf_.data(), data_ + pos_, end_ - pos_);
@@ -33,8 +49,9 @@ void LineReader::Ensure(std::size_t want) {
             eof_ = true;
             break;
         }
-        const std::size_t n = positioned_ ? file_->ReadAt(offset_, buf_.data() + end_, room)
-                                          : file_->Read(buf_.data() + end_, room);
+        const std::size_t n = gzip_         ? gzip_->Read(buf_.data() + end_, room)
+                              : positioned_ ? file_->ReadAt(offset_, buf_.data() + end_, room)
+                                            : file_->Read(buf_.data() + end_, room);
         if (n == 0) {
             eof_ = true;
         } else {
@@ -43,11 +60,13 @@ void LineReader::Ensure(std::size_t want) {
             offset_ += n;
             if (remaining_ != kNoLimit) remaining_ -= n;
         }
+        // A compressed file counts what it took from the file, also when that gave no more text.
+        if (gzip_) bytesRead_ = gzip_->CompressedBytesRead();
     }
 }
 
 bool LineReader::Refill() {
-    if (file_ == nullptr) return false;
+    if (file_ == nullptr && gzip_ == nullptr) return false;
     pos_ = end_ = 0;
     Ensure(1);
     return end_ > 0;

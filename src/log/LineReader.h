@@ -19,6 +19,8 @@ namespace kelvane {
 // Reads a text file's lines in large blocks: leading blanks, tabs and empty lines are skipped,
 // CR LF counts as one newline, a line keeps at most 119 characters (the rest of an over-long
 // physical line is skipped), and line numbers are physical.
+class GzipReader;
+
 class LineReader {
 public:
     static constexpr std::size_t kMaxLine = 119;
@@ -30,8 +32,15 @@ public:
     // LoadCancelled once the file's CancelToken fires.
     explicit LineReader(FileReader& file, std::uint64_t offset = 0, std::uint64_t limit = kNoLimit,
                         std::size_t blockSize = 128 << 10);
+    // Reads the text of a compressed file, which stays the caller's; BytesRead then counts the
+    // compressed bytes taken from the file.
+    explicit LineReader(GzipReader& source, std::size_t blockSize = 128 << 10);
     // Reads text already in memory, which must outlive the reader.
     explicit LineReader(std::string_view text);
+
+    // Puts bytes already taken from a file read from its current position in front of what comes
+    // next, as if they had not been taken (only before the first line is read).
+    void Unread(std::string_view bytes);
 
     // The next line, or false at the end of the input; throws on a read error.
     bool Next(std::string_view& line) {
@@ -117,7 +126,8 @@ private:
     // Discards everything buffered and reads the next block; false at the end of the input.
     bool Refill();
 
-    FileReader* file_ = nullptr;          // null when reading text in memory
+    FileReader* file_ = nullptr;          // null when reading text in memory or a compressed file
+    GzipReader* gzip_ = nullptr;          // the compressed file's text, when reading one
     bool positioned_ = false;             // read at offset_ instead of at the file's position
     std::uint64_t offset_ = 0;            // where the next positioned read starts
     std::uint64_t remaining_ = kNoLimit;  // bytes still allowed

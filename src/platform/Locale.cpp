@@ -32,16 +32,10 @@ bool ReadNumber(std::string_view text, std::size_t& pos, int maxDigits, int& val
     return true;
 }
 
-int CenturyPivot() {
-    static const int pivot = CurrentYear() - 50;
-    return pivot;
-}
-
-int ExpandTwoDigitYear(int year) {
-    const int pivot = CenturyPivot();
-    int full = year + (pivot / 100) * 100;
-    if (full < pivot) full += 100;
-    return full;
+// The current year, read once: asking the system for every date read would be slow.
+int CachedCurrentYear() {
+    static const int year = CurrentYear();
+    return year;
 }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
@@ -49,6 +43,26 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 }  // namespace
 
 Locale Locale::Default() { return Locale{}; }
+
+Locale Locale::ForLogDates(LogDateOrder order, TDateTime today) const {
+    Locale reading = *this;
+    reading.twoDigitYearBase = DecodeDate(today).year;
+    if (order == LogDateOrder::System) return reading;
+    reading.dateOrder = order == LogDateOrder::DMY   ? DateOrder::DMY
+                        : order == LogDateOrder::MDY ? DateOrder::MDY
+                                                     : DateOrder::YMD;
+    reading.otherSeparators = true;
+    return reading;
+}
+
+int Locale::ExpandTwoDigitYear(int year) const {
+    // The first year of the window; a year below it belongs to the next hundred.
+    const int first = (twoDigitYearBase != 0 ? twoDigitYearBase : CachedCurrentYear()) - 50;
+    const int hundreds = first >= 0 ? first / 100 : (first - 99) / 100;
+    int full = year + hundreds * 100;
+    if (full < first) full += 100;
+    return full;
+}
 
 bool Locale::SetShortDatePattern(std::string_view pattern) {
     // Find the order of the day, month and year fields and the separator between them.
@@ -176,18 +190,18 @@ bool AllDigits(const char* p, int n) {
 // The usual shape of a log's time stamp, a four-digit year and two-digit fields ("17/11/2006 09:33:49"),
 // read directly; false sends the text to the general reading.
 bool Locale::ParseFixedDateTime(std::string_view text, TDateTime& value) const {
-    if (text.size() != 19 || text[10] != ' ' || text[13] != timeSeparator || text[16] != timeSeparator)
+    if (text.size() != 19 || text[10] != ' ' || !IsTimeSeparator(text[13]) || text[16] != text[13])
         return false;
     const char* p = text.data();
     int day = 0, month = 0, year = 0;
     if (dateOrder == DateOrder::YMD) {
-        if (p[4] != dateSeparator || p[7] != dateSeparator || !AllDigits(p, 4) || !AllDigits(p + 5, 2) ||
+        if (!IsDateSeparator(p[4]) || p[7] != p[4] || !AllDigits(p, 4) || !AllDigits(p + 5, 2) ||
             !AllDigits(p + 8, 2)) {
             return false;
         }
         year = Two(p) * 100 + Two(p + 2), month = Two(p + 5), day = Two(p + 8);
     } else {
-        if (p[2] != dateSeparator || p[5] != dateSeparator || !AllDigits(p, 2) || !AllDigits(p + 3, 2) ||
+        if (!IsDateSeparator(p[2]) || p[5] != p[2] || !AllDigits(p, 2) || !AllDigits(p + 3, 2) ||
             !AllDigits(p + 6, 4)) {
             return false;
         }
@@ -205,20 +219,22 @@ bool Locale::ParseFixedDateTime(std::string_view text, TDateTime& value) const {
 
 namespace {
 
-// A date: three numbers in the short date's order, joined by its separator.
-bool ParseDatePart(std::string_view text, std::size_t& p, DateOrder dateOrder, char dateSeparator,
-                   TDateTime& date) {
+// A date: three numbers in the locale's order, joined by one of its separators (the same twice).
+bool ParseDatePart(std::string_view text, std::size_t& p, const Locale& locale, TDateTime& date) {
     int parts[3];
     int digits[3];
+    char separator = 0;
     for (int k = 0; k < 3; ++k) {
         if (k > 0) {
-            if (p >= text.size() || text[p] != dateSeparator) return false;
+            if (p >= text.size() || !locale.IsDateSeparator(text[p])) return false;
+            if (k == 2 && text[p] != separator) return false;
+            separator = text[p];
             ++p;
         }
         if (!ReadNumber(text, p, 4, parts[k], &digits[k])) return false;
     }
     int day = 0, month = 0, year = 0, yearDigits = 0;
-    switch (dateOrder) {
+    switch (locale.dateOrder) {
         case DateOrder::DMY:
             day = parts[0], month = parts[1], year = parts[2], yearDigits = digits[2];
             break;
@@ -229,20 +245,21 @@ bool ParseDatePart(std::string_view text, std::size_t& p, DateOrder dateOrder, c
             year = parts[0], month = parts[1], day = parts[2], yearDigits = digits[0];
             break;
     }
-    if (yearDigits <= 2) year = ExpandTwoDigitYear(year);
+    if (yearDigits <= 2) year = locale.ExpandTwoDigitYear(year);
     if (!IsValidDate(year, month, day)) return false;
     date = EncodeDate(year, month, day);
     return true;
 }
 
-// A time of day: h:mm[:ss[.zzz]] with the time separator, optionally followed by AM or PM.
-bool ParseTimePart(std::string_view text, std::size_t& p, char timeSeparator, TDateTime& time) {
+// A time of day: h:mm[:ss[.zzz]] with a time separator (the same twice), optionally followed by AM or PM.
+bool ParseTimePart(std::string_view text, std::size_t& p, const Locale& locale, TDateTime& time) {
     int hour = 0, minute = 0, second = 0, ms = 0;
     if (!ReadNumber(text, p, 2, hour)) return false;
-    if (p >= text.size() || text[p] != timeSeparator) return false;
+    if (p >= text.size() || !locale.IsTimeSeparator(text[p])) return false;
+    const char separator = text[p];
     ++p;
     if (!ReadNumber(text, p, 2, minute)) return false;
-    if (p < text.size() && text[p] == timeSeparator) {
+    if (p < text.size() && text[p] == separator) {
         ++p;
         if (!ReadNumber(text, p, 2, second)) return false;
         if (p < text.size() && (text[p] == '.' || text[p] == ',') && p + 1 < text.size() &&
@@ -284,7 +301,7 @@ bool Locale::ParseDateTime(std::string_view text, TDateTime& value) const {
 
     std::size_t p = pos;
     TDateTime date = 0;
-    if (ParseDatePart(text, p, dateOrder, dateSeparator, date)) {
+    if (ParseDatePart(text, p, *this, date)) {
         if (p == text.size()) {
             value = date;
             return true;
@@ -292,13 +309,13 @@ bool Locale::ParseDateTime(std::string_view text, TDateTime& value) const {
         if (!IsBlank(text[p])) return false;
         while (p < text.size() && IsBlank(text[p])) ++p;
         TDateTime time = 0;
-        if (!ParseTimePart(text, p, timeSeparator, time) || p != text.size()) return false;
+        if (!ParseTimePart(text, p, *this, time) || p != text.size()) return false;
         value = ComposeDateTime(date, time);
         return true;
     }
     p = pos;
     TDateTime time = 0;
-    if (ParseTimePart(text, p, timeSeparator, time) && p == text.size()) {
+    if (ParseTimePart(text, p, *this, time) && p == text.size()) {
         value = time;
         return true;
     }

@@ -11,6 +11,9 @@ namespace kelvane {
 // Order of day, month and year in the user's short date format.
 enum class DateOrder { DMY, MDY, YMD };
 
+// The order log dates are read in: the system's, or one the user chose for logs from other machines.
+enum class LogDateOrder { System, DMY, MDY, YMD };
+
 // The user's date, time and number conventions, filled by the front ends from the system locale.
 struct Locale {
     DateOrder dateOrder = DateOrder::DMY;
@@ -19,6 +22,12 @@ struct Locale {
     std::string decimalSeparator = ".";
     // Tokens d, dd, M, MM, yy, yyyy (m and mm also mean the month); other characters are literal.
     std::string shortDatePattern = "dd/MM/yyyy";
+    // Dates read may also have '/', '-' or '.' between their fields (the same twice) and times ':',
+    // as logs written on other machines have; set when the user chose the order of log dates.
+    bool otherSeparators = false;
+    // A two-digit year read is placed in the hundred years from fifty before this year to forty-nine
+    // after it; 0 for the current year.
+    int twoDigitYearBase = 0;
 
     // Day/month/year with "/" and "." decimals: the fallback for locales without a numeric date order.
     static Locale Default();
@@ -37,6 +46,19 @@ struct Locale {
 
     // Reads a date, optionally followed by a time of day, or a time alone; false when it does not convert.
     bool ParseDateTime(std::string_view text, TDateTime& value) const;
+
+    // A copy for reading log dates: in the chosen order with any of the other separators (System keeps
+    // this locale's order and separators), two-digit years placed around today's year.
+    Locale ForLogDates(LogDateOrder order, TDateTime today) const;
+
+    // True when c may stand between a date's fields, and between a time's.
+    bool IsDateSeparator(char c) const {
+        return c == dateSeparator || (otherSeparators && (c == '/' || c == '-' || c == '.'));
+    }
+    bool IsTimeSeparator(char c) const { return c == timeSeparator || (otherSeparators && c == ':'); }
+
+    // The full year of a year read with one or two digits.
+    int ExpandTwoDigitYear(int year) const;
 
 private:
     bool ParseFixedDateTime(std::string_view text, TDateTime& value) const;

@@ -57,4 +57,39 @@ void WriteRecentFiles(QSettings& store, const QStringList& paths) {
     store.setValue(QString::fromLatin1(settings::kRecentFiles), QString::fromStdString(JoinCommaText(items)));
 }
 
+QString LogDateOrderText(LogDateOrder order) {
+    switch (order) {
+        case LogDateOrder::DMY:
+            return QStringLiteral("dmy");
+        case LogDateOrder::MDY:
+            return QStringLiteral("mdy");
+        case LogDateOrder::YMD:
+            return QStringLiteral("ymd");
+        case LogDateOrder::System:
+            break;
+    }
+    return QStringLiteral("system");
+}
+
+bool LogDateOrderFromText(const QString& text, LogDateOrder& order) {
+    for (LogDateOrder each :
+         {LogDateOrder::System, LogDateOrder::DMY, LogDateOrder::MDY, LogDateOrder::YMD}) {
+        if (text == LogDateOrderText(each)) {
+            order = each;
+            return true;
+        }
+    }
+    return false;
+}
+
+LogDateOrder ReadLogDateOrder(QSettings& store) {
+    LogDateOrder order = LogDateOrder::System;
+    LogDateOrderFromText(store.value(QString::fromLatin1(settings::kLogDateOrder)).toString(), order);
+    return order;
+}
+
+void WriteLogDateOrder(QSettings& store, LogDateOrder order) {
+    store.setValue(QString::fromLatin1(settings::kLogDateOrder), LogDateOrderText(order));
+}
+
 }  // namespace kelvane

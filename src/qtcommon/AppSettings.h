@@ -6,6 +6,7 @@
 
 #include "model/DateFilter.h"
 #include "platform/DateTime.h"
+#include "platform/Locale.h"
 
 namespace kelvane {
 
@@ -18,6 +19,8 @@ inline constexpr const char* kFilterStart = "Filter/Start";
 inline constexpr const char* kFilterEnd = "Filter/End";
 inline constexpr const char* kFilterDays = "Filter/Days";
 inline constexpr const char* kWindowGroup = "Settings/TForm1";
+// Settings of this program's own, beside those above: the order log dates are read in.
+inline constexpr const char* kLogDateOrder = "Log/DateOrder";
 inline constexpr int kMaxRecentFiles = 5;
 }  // namespace settings
 
@@ -35,5 +38,16 @@ QStringList ReadRecentFiles(QSettings& store);
 
 // Stores the recent-file paths as comma text.
 void WriteRecentFiles(QSettings& store, const QStringList& paths);
+
+// The order log dates are read in, stored as "system", "dmy", "mdy" or "ymd"; System when nothing or
+// anything else is stored.
+LogDateOrder ReadLogDateOrder(QSettings& store);
+
+// Stores the order log dates are read in.
+void WriteLogDateOrder(QSettings& store, LogDateOrder order);
+
+// The stored text of an order, and the order of a stored text (false when it names none).
+QString LogDateOrderText(LogDateOrder order);
+bool LogDateOrderFromText(const QString& text, LogDateOrder& order);
 
 }  // namespace kelvane

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <thread>
 
+#include "AppSettings.h"
 #include "LogPath.h"
 #include "QtLocale.h"
 #include "UiText.h"
@@ -63,8 +64,8 @@ struct LogLoader::Job {
     std::uint64_t lastTotal = 0;
 };
 
-LogLoader::LogLoader(const Locale& locale, QWidget& window)
-    : QObject(&window), locale_(locale), window_(window) {
+LogLoader::LogLoader(const Locale& locale, QSettings& settings, QWidget& window)
+    : QObject(&window), locale_(locale), settings_(settings), window_(window) {
     setObjectName(QStringLiteral("LogLoader"));
 }
 
@@ -87,7 +88,7 @@ LoadResult LogLoader::Run(const QString& path, TAlSiteList* mergeInto, FilterSte
     const QFileInfo before(path);
     auto job = std::make_shared<Job>();
     job->file = PathBytes(path);
-    job->locale = locale_;
+    job->locale = locale_.ForLogDates(ReadLogDateOrder(settings_), Today());
     job->mergeInto = mergeInto;
     job->filter = std::move(filter);
     job->loader = this;

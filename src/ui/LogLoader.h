@@ -14,6 +14,7 @@
 
 class QEventLoop;
 class QProgressDialog;
+class QSettings;
 class QWidget;
 
 namespace kelvane {
@@ -44,8 +45,9 @@ public:
     // Shows a load's result in the window, while the progress box is still up.
     using Present = std::function<void(LoadResult& result)>;
 
-    // Prompts and the progress box belong to window, which outlives the loader.
-    LogLoader(const Locale& locale, QWidget& window);
+    // Prompts and the progress box belong to window, which outlives the loader, as do the settings,
+    // which say at each load's start how log dates are read (locale's otherwise).
+    LogLoader(const Locale& locale, QSettings& settings, QWidget& window);
     ~LogLoader() override;
 
     // Reads path; merges it into mergeInto when given, else makes a replacement list, then hands the
@@ -77,6 +79,7 @@ private:
     void Finished(const std::shared_ptr<Job>& job);
 
     Locale locale_;
+    QSettings& settings_;
     QWidget& window_;
     std::shared_ptr<Job> job_;
     QPointer<QProgressDialog> progress_;

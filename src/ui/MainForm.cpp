@@ -30,6 +30,7 @@
 #include "NetworkChart.h"
 #include "QtLocale.h"
 #include "RecentFilesMenu.h"
+#include "SettingsDialog.h"
 #include "SiteFinder.h"
 #include "SiteTreeModel.h"
 #include "SiteTreeView.h"
@@ -65,7 +66,7 @@ TForm1::TForm1(QSettings& settings, QStringList startupFiles, QWidget* parent)
     // Print and Save Chart As take the chart of the tab shown.
     connect(chartTabs_, &QTabWidget::currentChanged, printer_,
             [this] { printer_->SetChart(*static_cast<QCustomPlot*>(chartTabs_->currentWidget())); });
-    loader_ = new LogLoader(locale_, *this);
+    loader_ = new LogLoader(locale_, settings_, *this);
     inputBlocker_ = new InputBlocker(*this);
     connect(loader_, &LogLoader::loadingChanged, this, &TForm1::SetLoading);
     connect(inputBlocker_, &InputBlocker::closeRequested, loader_, &LogLoader::Cancel);
@@ -223,6 +224,8 @@ void TForm1::BuildMenusAndBars() {
     fileMenu_->addAction(connReportAction_);
     fileMenu_->addAction(printAction_);
     fileMenu_->addAction(saveChartAction_);
+    fileMenu_->addSeparator();
+    fileMenu_->addAction(SettingsDialog::MakeCommand(settings_, *this));
     fileMenu_->addSeparator();
     fileMenu_->addAction(exitAction_);
 

@@ -1,0 +1,85 @@
+#include "SettingsDialog.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QSettings>
+#include <QVBoxLayout>
+
+#include "AppSettings.h"
+
+namespace kelvane {
+
+namespace {
+
+// The orders offered, in the order of the list.
+const struct {
+    LogDateOrder order;
+    const char* caption;
+} kLogDateOrders[] = {
+    {LogDateOrder::System, "as the system"},
+    {LogDateOrder::DMY, "day-month-year"},
+    {LogDateOrder::MDY, "month-day-year"},
+    {LogDateOrder::YMD, "year-month-day"},
+};
+
+}  // namespace
+
+SettingsDialog::SettingsDialog(QSettings& settings, QWidget* parent) : QDialog(parent), settings_(settings) {
+    setObjectName(QStringLiteral("SettingsDialog"));
+    setWindowTitle(QStringLiteral("Settings"));
+
+    logDates_ = new QComboBox;
+    logDates_->setObjectName(QStringLiteral("cbLogDates"));
+    logDates_->setAccessibleName(QStringLiteral("Log dates"));
+    logDates_->setToolTip(
+        QStringLiteral("The order of day, month and year in the dates of logs read from now on; reports and "
+                       "the tree still write dates as the system does"));
+    const LogDateOrder stored = ReadLogDateOrder(settings_);
+    for (const auto& entry : kLogDateOrders) {
+        logDates_->addItem(QString::fromLatin1(entry.caption), LogDateOrderText(entry.order));
+        if (entry.order == stored) logDates_->setCurrentIndex(logDates_->count() - 1);
+    }
+
+    auto* form = new QFormLayout;
+    auto* label = new QLabel(QStringLiteral("Log &dates:"));
+    label->setBuddy(logDates_);
+    form->addRow(label, logDates_);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    buttons->setObjectName(QStringLiteral("SettingsButtons"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(buttons);
+}
+
+QAction* SettingsDialog::MakeCommand(QSettings& settings, QWidget& window) {
+    auto* action = new QAction(QStringLiteral("Se&ttings..."), &window);
+    action->setObjectName(QStringLiteral("dxFileSettings"));
+    action->setToolTip(QStringLiteral("Settings"));
+    QObject::connect(action, &QAction::triggered, &window, [&settings, &window] {
+        SettingsDialog dialog(settings, &window);
+        dialog.exec();
+    });
+    return action;
+}
+
+LogDateOrder SettingsDialog::ChosenLogDateOrder() const {
+    LogDateOrder order = LogDateOrder::System;
+    LogDateOrderFromText(logDates_->currentData().toString(), order);
+    return order;
+}
+
+void SettingsDialog::accept() {
+    WriteLogDateOrder(settings_, ChosenLogDateOrder());
+    // At once on disk too, so that kelvane-report reads the same order.
+    settings_.sync();
+    QDialog::accept();
+}
+
+}  // namespace kelvane

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QDialog>
+
+#include "platform/Locale.h"
+
+class QAction;
+class QComboBox;
+class QSettings;
+class QWidget;
+
+namespace kelvane {
+
+// The program's own settings beside the described ones: the order in which dates in logs are read
+// ("as the system", or a chosen order for logs written on machines with another date order). Stored
+// when the dialog is accepted; loads started afterwards read dates in the order stored.
+class SettingsDialog : public QDialog {
+    Q_OBJECT
+public:
+    // Shows the stored settings; settings outlives the dialog.
+    SettingsDialog(QSettings& settings, QWidget* parent = nullptr);
+
+    // The File menu's "Settings..." command of window: opens the dialog over the window's settings.
+    static QAction* MakeCommand(QSettings& settings, QWidget& window);
+
+    // Stores the choices, then closes the dialog.
+    void accept() override;
+
+    // The order chosen in the dialog.
+    LogDateOrder ChosenLogDateOrder() const;
+
+private:
+    QSettings& settings_;
+    QComboBox* logDates_ = nullptr;
+};
+
+}  // namespace kelvane
