@@ -1,23 +1,30 @@
 #!/usr/bin/env bash
 # Measures Kelvane on large synthetic logs and prints each figure beside its bound.
 #
-#   scripts/bench.sh [--quick] [--core]
+#   scripts/bench.sh [--quick] [--core] [--no-growth]
 #
 # Builds in Release into build-bench/, makes the logs with kelvane-genlog (once; they are reused
 # while their parameters and size match) in ${KELVANE_BENCH_DIR:-/tmp/kelvane-bench}, warms the page
 # cache and then, in one run:
-#   - wc -l on the large log, and "kelvane-report tree" on it (wall time, best of 3 each), with
-#     the peak resident memory of the latter;
+#   - on two shapes of log, sparse (2,000 sites hourly, about 168 bytes per attempt, few alarms) and
+#     dense (2,000 sites every 6 hours, about 105 bytes per attempt, alarm-heavy; kelvane-genlog
+#     --dense): wc -l, and "kelvane-report tree" (wall time, best of 3 each), with the latter's peak
+#     resident memory and CPU time (user + system);
+#   - straight-line growth: the dense shape at 256 MiB, 1 GiB and 4 GiB (written for the run and
+#     deleted after), "kelvane-report tree" on each, its time and memory per MiB against the
+#     smallest's;
 #   - bench_load: the load (parse and summaries), a Refresh (filter and tree rows) and the daily
 #     figures of the period (kelvane-report daily, the window's overview), best of 3;
-#   - bench_window: the window's Refresh, a change of focus to a site with about 35,000 attempts
-#     (chart drawn again) and the network overview of the year (figures computed, chart drawn), on
-#     the offscreen platform, best of 3 runs of best of 5;
+#   - bench_window: the window's Refresh, a change of focus to the busiest site (chart drawn again)
+#     and the network overview of the period (figures computed, chart drawn), on the offscreen
+#     platform, best of 3 runs of best of 5: on a log of five sites with about 35,000 attempts each,
+#     and on the dense log;
 #   - bench_tree: on logs it writes itself, a heading click with every site expanded (2,000 and
 #     100,000 sites), Refresh of 100,000 sites, the slowest key of a site search typed into the find
 #     field (100,000 sites, collapsed and expanded), and a focus change to a site with 315,000
 #     attempts in the period (markers included), best of 3 each.
-# --quick uses a 256 MiB log instead of 1 GiB; --core also runs the bench_core micro-benchmarks.
+# --quick uses 256 MiB logs instead of 1 GiB (growth rows 64 MiB, 256 MiB and 1 GiB); --no-growth
+# leaves the growth rows out; --core also runs the bench_core micro-benchmarks.
 # The figures are ratios, so they mean something on a busy machine too; timings are noisy there.
 # Exits 0 whatever the figures are (this is a report); non-zero when a step itself fails.
 set -euo pipefail
@@ -27,13 +34,15 @@ build="$root/build-bench"
 bin="$build/bin"
 dir="${KELVANE_BENCH_DIR:-/tmp/kelvane-bench}"
 
-size_mb=1024
+size_mb="${KELVANE_BENCH_MB:-1024}"  # the size of the logs; for trying the script out
 run_core=0
+run_growth=1
 for arg in "$@"; do
     case "$arg" in
         --quick) size_mb=256 ;;
         --core) run_core=1 ;;
-        -h|--help) sed -n '2,20p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 0 ;;
+        --no-growth) run_growth=0 ;;
+        -h|--help) sed -n '2,30p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 0 ;;
         *) echo "bench.sh: unknown argument '$arg' (try --help)" >&2; exit 2 ;;
     esac
 done
@@ -85,7 +94,7 @@ make_log() {
     printf '%s\n%s\n' "$want" "$(stat -c %s "$file")" > "$note"
 }
 
-# The first and the last day with a site header in a log generated with LF line ends, as YYYY-MM-DD.
+# The first and the last day with a site header in lines without CR, as YYYY-MM-DD.
 header_date() {
     sed -n 's/^[[:space:]]*\*\*\* \[[0-9]*\] \([0-9][0-9]\)\/\([0-9][0-9]\)\/\([0-9]\{4\}\) .*/\3-\2-\1/p'
 }
@@ -93,18 +102,32 @@ header_date() {
 section "Logs in $dir"
 big="$dir/sites2000-hourly-${size_mb}mb.log"
 make_log "$big" --sites 2000 --interval-minutes 60 --size-mb "$size_mb" --seed 20061117
+# The alarm-heavy shape: 2,000 sites every 6 hours, CR LF.
+dense="$dir/sites2000-dense-${size_mb}mb.log"
+make_log "$dense" --dense --size-mb "$size_mb" --seed 20061117
 # Five sites polled every 15 minutes for a year: about 35,000 attempts each.
 busy="$dir/sites5-15min-365d.log"
 make_log "$busy" --sites 5 --interval-minutes 15 --days 365 --seed 20061117
 
+# log_period FILE: sets start and end to the first and the last day with a site header in FILE.
+log_period() {
+    start="$(head -n 50 "$1" | tr -d '\r' | header_date | head -n 1)"
+    end="$(tail -c 65536 "$1" | tr -d '\r' | header_date | tail -n 1)"
+    [[ -n "$start" && -n "$end" ]] || fail "cannot find the period of $1"
+}
+
 big_bytes="$(stat -c %s "$big")"
-start="$(head -n 50 "$big" | header_date | head -n 1)"
-end="$(tail -c 65536 "$big" | header_date | tail -n 1)"
-[[ -n "$start" && -n "$end" ]] || fail "cannot find the period of $big"
-echo "large log: $big_bytes bytes, $start to $end"
+dense_bytes="$(stat -c %s "$dense")"
+log_period "$big"
+big_start="$start" big_end="$end"
+echo "sparse log: $big_bytes bytes, $start to $end"
+log_period "$dense"
+echo "dense log: $dense_bytes bytes, $start to $end"
+start="$big_start" end="$big_end"
 
 section "Warm the page cache"
 cat "$big" > /dev/null
+cat "$dense" > /dev/null
 cat "$busy" > /dev/null
 echo "done"
 
@@ -138,27 +161,61 @@ min_of() {
     printf '%s\n' "$@" | sort -g | head -n 1
 }
 
-section "wc -l (best of 3)"
-wc_s="$(best_of 3 wc -l "$big")"
-echo "wc -l: $wc_s s ($(wc -l < "$big") lines)"
-
-section "kelvane-report tree (best of 3)"
-report=("$bin/kelvane-report" tree --locale en_GB --start "$start" --end "$end" --days 0 "$big")
 rss_file="$(mktemp)"
 err_file="$(mktemp)"
-trap 'rm -f "$rss_file" "$err_file"' EXIT
-tree_best=""
-rss_kib=0
-for run in 1 2 3; do
-    t0="$EPOCHREALTIME"
-    /usr/bin/time -f %M -o "$rss_file" "${report[@]}" > /dev/null || fail "kelvane-report tree failed"
-    t1="$EPOCHREALTIME"
-    t="$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.3f", b - a }')"
-    rss="$(tail -n 1 "$rss_file")"
-    echo "run $run: $t s, peak RSS $rss KiB"
-    tree_best="$(min_of $t ${tree_best:+$tree_best})"
-    if ((rss > rss_kib)); then rss_kib="$rss"; fi
-done
+growth_log=""
+trap 'rm -f "$rss_file" "$err_file" ${growth_log:+"$growth_log"}' EXIT
+
+# tree_runs LOG RUNS: runs "kelvane-report tree" over the whole period of LOG RUNS times; sets
+# tree_wall (best wall seconds), tree_cpu (best user + system seconds) and tree_rss (highest peak
+# resident KiB).
+tree_runs() {
+    local log="$1" runs="$2" t0 t1 t cpu rss
+    log_period "$log"
+    tree_wall="" tree_cpu="" tree_rss=0
+    for ((run = 1; run <= runs; run++)); do
+        t0="$EPOCHREALTIME"
+        /usr/bin/time -f '%M %U %S' -o "$rss_file" "$bin/kelvane-report" tree --locale en_GB \
+            --start "$start" --end "$end" --days 0 "$log" > /dev/null || fail "kelvane-report tree failed on $log"
+        t1="$EPOCHREALTIME"
+        t="$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.3f", b - a }')"
+        read -r rss cpu < <(tail -n 1 "$rss_file" | awk '{ printf "%d %.2f\n", $1, $2 + $3 }')
+        echo "run $run: $t s, CPU $cpu s, peak RSS $rss KiB"
+        tree_wall="$(min_of $t ${tree_wall:+$tree_wall})"
+        tree_cpu="$(min_of $cpu ${tree_cpu:+$tree_cpu})"
+        if ((rss > tree_rss)); then tree_rss="$rss"; fi
+    done
+}
+
+section "wc -l (best of 3)"
+wc_s="$(best_of 3 wc -l "$big")"
+echo "sparse: wc -l: $wc_s s ($(wc -l < "$big") lines)"
+dense_wc_s="$(best_of 3 wc -l "$dense")"
+echo "dense: wc -l: $dense_wc_s s ($(wc -l < "$dense") lines)"
+
+section "kelvane-report tree, sparse log (best of 3)"
+tree_runs "$big" 3
+tree_best="$tree_wall" rss_kib="$tree_rss"
+section "kelvane-report tree, dense log (best of 3)"
+tree_runs "$dense" 3
+dense_tree="$tree_wall" dense_rss="$tree_rss"
+
+# Straight-line growth: the dense shape at three sizes, each written for this run and deleted after.
+growth_rows=""
+if ((run_growth)); then
+    growth_sizes=($((size_mb / 4)) "$size_mb" $((size_mb * 4)))
+    for mb in "${growth_sizes[@]}"; do
+        section "Growth: dense log of $mb MiB (best of 2)"
+        growth_log="$dir/growth-dense-${mb}mb.log"
+        "$bin/kelvane-genlog" --dense --size-mb "$mb" --seed 20061117 -o "$growth_log"
+        cat "$growth_log" > /dev/null
+        tree_runs "$growth_log" 2
+        growth_rows+="$mb $(stat -c %s "$growth_log") $tree_wall $tree_cpu $tree_rss"$'\n'
+        rm -f "$growth_log"
+        growth_log=""
+    done
+fi
+start="$big_start" end="$big_end"
 
 section "bench_load (best of 3; Refresh best of 5 in each)"
 load_best=""
@@ -179,29 +236,39 @@ sites="$(value sites <<< "$out")"
 attempts="$(value attempts <<< "$out")"
 echo "sites $sites, attempts $attempts"
 
-section "bench_window (offscreen; best of 3, each best of 5)"
-win_refresh=""
-win_focus=""
-win_network=""
-for run in 1 2 3; do
-    # Qt's start-up notes go to a file, shown only when the run fails.
-    out="$(QT_QPA_PLATFORM=offscreen "$bin/bench_window" "$busy" 2> "$err_file")" || {
-        cat "$err_file" >&2
-        fail "bench_window failed"
-    }
-    r="$(value refresh_ms <<< "$out")"
-    f="$(value focus_ms <<< "$out")"
-    nw="$(value network_ms <<< "$out")"
-    echo "run $run: refresh $r ms, focus $f ms, network overview $nw ms"
-    win_network="$(min_of $nw ${win_network:+$win_network})"
-    win_refresh="$(min_of $r ${win_refresh:+$win_refresh})"
-    win_focus="$(min_of $f ${win_focus:+$win_focus})"
-done
-network_days="$(value network_days <<< "$out")"
-focus_site="$(value focus_site <<< "$out")"
-focus_attempts="$(value focus_attempts <<< "$out")"
-focus_events="$(value focus_alarm_events <<< "$out")"
-echo "focused site: $focus_site with $focus_attempts attempts and $focus_events alarm events"
+# window_runs LOG: bench_window on LOG, best of 3 runs; sets win_refresh, win_focus (ms) and the
+# focused site's focus_site, focus_attempts and focus_events; win_network (ms) and network_days for
+# the network overview.
+window_runs() {
+    local out r f nw
+    win_refresh="" win_focus="" win_network=""
+    for run in 1 2 3; do
+        # Qt's start-up notes go to a file, shown only when the run fails.
+        out="$(QT_QPA_PLATFORM=offscreen "$bin/bench_window" "$1" 2> "$err_file")" || {
+            cat "$err_file" >&2
+            fail "bench_window failed on $1"
+        }
+        r="$(value refresh_ms <<< "$out")"
+        f="$(value focus_ms <<< "$out")"
+        nw="$(value network_ms <<< "$out")"
+        echo "run $run: refresh $r ms, focus $f ms, network overview $nw ms"
+        win_network="$(min_of $nw ${win_network:+$win_network})"
+        win_refresh="$(min_of $r ${win_refresh:+$win_refresh})"
+        win_focus="$(min_of $f ${win_focus:+$win_focus})"
+    done
+    network_days="$(value network_days <<< "$out")"
+    focus_site="$(value focus_site <<< "$out")"
+    focus_attempts="$(value focus_attempts <<< "$out")"
+    focus_events="$(value focus_alarm_events <<< "$out")"
+    echo "focused site: $focus_site with $focus_attempts attempts and $focus_events alarm events"
+}
+
+section "bench_window, dense log (offscreen; best of 3, each best of 5)"
+window_runs "$dense"
+dense_win_refresh="$win_refresh" dense_win_focus="$win_focus" dense_focus_attempts="$focus_attempts"
+dense_win_network="$win_network" dense_network_days="$network_days"
+section "bench_window, five busy sites (offscreen; best of 3, each best of 5)"
+window_runs "$busy"
 
 section "bench_tree (offscreen; best of 3 each)"
 tree_out="$(QT_QPA_PLATFORM=offscreen "$bin/bench_tree" --sites 2000,100000 --dense-attempts 315000 2> "$err_file")" || {
@@ -227,28 +294,57 @@ fi
 section "Figures"
 cores="$(nproc)"
 awk -v wc="$wc_s" -v tree="$tree_best" -v rss="$rss_kib" -v bytes="$big_bytes" \
-    -v load="$load_best" -v refresh="$refresh_best" -v daily="$daily_best" -v drows="$daily_rows" -v wr="$win_refresh" -v wf="$win_focus" -v wn="$win_network" -v nd="$network_days" \
+    -v dwc="$dense_wc_s" -v dtree="$dense_tree" -v drss="$dense_rss" -v dbytes="$dense_bytes" \
+    -v dwr="$dense_win_refresh" -v dwf="$dense_win_focus" -v dattempts="$dense_focus_attempts" \
+    -v growth="$growth_rows" \
+    -v load="$load_best" -v refresh="$refresh_best" -v wr="$win_refresh" -v wf="$win_focus" \
+    -v daily="$daily_best" -v drows="$daily_rows" -v wn="$win_network" -v nd="$network_days" \
+    -v dwn="$dense_win_network" -v dnd="$dense_network_days" \
     -v attempts="$focus_attempts" -v mb="$size_mb" -v cores="$cores" -v sites="$sites" \
     -v c2k="$click2k" -v c100k="$click100k" -v r100k="$refresh100k" -v r100ke="$refresh100k_expanded" \
     -v fd="$focus_dense" '
 function verdict(ok) { return ok ? "PASS" : "FAIL" }
 function row(name, fig, bound, ok) { printf "%-44s %-16s %-30s %s\n", name, fig, bound, verdict(ok) }
+function note(name, fig, text) { printf "%-44s %-16s %s\n", name, fig, text }
 BEGIN {
-    printf "log: %d MiB, %d sites, hourly; nproc %d\n\n", mb, sites, cores
+    printf "logs: %d MiB each, %d sites; sparse hourly, dense every 6 hours; nproc %d\n\n", mb, sites, cores
     printf "%-44s %-16s %-30s %s\n", "figure", "measured", "bound", "result"
-    row("load: kelvane-report tree (wall)", sprintf("%.2f s", tree),
-        sprintf("<= 4 x wc -l = %.2f s", 4 * wc), tree <= 4 * wc)
-    printf "%-44s %-16s %s\n", "  wc -l on the same file (wall)", sprintf("%.3f s", wc), sprintf("load / wc -l = %.1f", tree / wc)
-    row("peak RSS: kelvane-report tree", sprintf("%.0f MiB", rss / 1024),
-        sprintf("<= 0.3 x log = %.0f MiB", 0.3 * bytes / 1048576), rss * 1024 <= 0.3 * bytes)
-    printf "%-44s %-16s %s\n", "  load: bench_load (parse + summaries)", sprintf("%.2f s", load), ""
+    row("sparse load: kelvane-report tree (wall)", sprintf("%.2f s", tree),
+        sprintf("<= 3 x wc -l = %.2f s", 3 * wc), tree <= 3 * wc)
+    note("  wc -l on the same file (wall)", sprintf("%.3f s", wc), sprintf("load / wc -l = %.1f", tree / wc))
+    row("sparse peak RSS: kelvane-report tree", sprintf("%.0f MiB", rss / 1024),
+        sprintf("<= 0.2 x log = %.0f MiB", 0.2 * bytes / 1048576), rss * 1024 <= 0.2 * bytes)
+    note("", "", sprintf("RSS / log = %.2f", rss * 1024 / bytes))
+    row("dense load: kelvane-report tree (wall)", sprintf("%.2f s", dtree),
+        sprintf("<= 4 x wc -l = %.2f s", 4 * dwc), dtree <= 4 * dwc)
+    note("  wc -l on the same file (wall)", sprintf("%.3f s", dwc), sprintf("load / wc -l = %.1f", dtree / dwc))
+    row("dense peak RSS: kelvane-report tree", sprintf("%.0f MiB", drss / 1024),
+        sprintf("<= 0.3 x log = %.0f MiB", 0.3 * dbytes / 1048576), drss * 1024 <= 0.3 * dbytes)
+    note("", "", sprintf("RSS / log = %.2f", drss * 1024 / dbytes))
+    n = split(growth, lines, "\n")
+    first = 0
+    for (i = 1; i <= n; i++) {
+        if (split(lines[i], g, " ") < 5) continue
+        # g: MiB, bytes, wall s, CPU s, peak RSS KiB; each row per byte against the smallest row.
+        if (!first) { first = 1; tb = g[3] / g[2]; cb = g[4] / g[2]; rb = g[5] / g[2] }
+        tr = (g[3] / g[2]) / tb; cr = (g[4] / g[2]) / cb; rr = (g[5] / g[2]) / rb
+        row(sprintf("growth, dense %d MiB: load time (wall)", g[1]), sprintf("%.2f s", g[3]),
+            sprintf("per byte %.2f x smallest", tr), tr >= 0.9 && tr <= 1.1)
+        note("  the same, CPU (user + system)", sprintf("%.2f s", g[4]), sprintf("per byte %.2f x smallest", cr))
+        row(sprintf("growth, dense %d MiB: peak RSS", g[1]), sprintf("%.0f MiB", g[5] / 1024),
+            sprintf("per byte %.2f x smallest", rr), rr >= 0.9 && rr <= 1.1)
+    }
+    note("  load: bench_load (parse + summaries)", sprintf("%.2f s", load), "sparse log")
     row("refresh: bench_load (filter + tree rows)", sprintf("%.4f s", refresh),
         sprintf("<= 5%% of load %.2f s = %.3f s", load, 0.05 * load), refresh <= 0.05 * load)
     row(sprintf("daily figures, %d days (bench_load)", drows), sprintf("%.4f s", daily),
         sprintf("<= 10%% of load %.2f s = %.3f s", load, 0.10 * load), daily <= 0.10 * load)
-    row("window refresh (bench_window)", sprintf("%.2f ms", wr), "< 50 ms", wr < 50)
+    row("window refresh, dense log (bench_window)", sprintf("%.2f ms", dwr), "< 50 ms", dwr < 50)
+    row(sprintf("focus change, dense busiest, %d attempts", dattempts), sprintf("%.2f ms", dwf), "< 50 ms", dwf < 50)
+    row("window refresh, 5 sites (bench_window)", sprintf("%.2f ms", wr), "< 50 ms", wr < 50)
     row(sprintf("focus change, %d attempts (bench_window)", attempts), sprintf("%.2f ms", wf), "< 50 ms", wf < 50)
-    row(sprintf("network overview, %d days (bench_window)", nd), sprintf("%.2f ms", wn), "< 100 ms", wn < 100)
+    row(sprintf("network overview, dense, %d days", dnd), sprintf("%.2f ms", dwn), "< 100 ms", dwn < 100)
+    row(sprintf("network overview, 5 sites, %d days", nd), sprintf("%.2f ms", wn), "< 100 ms", wn < 100)
     row("heading click, 2,000 sites expanded", sprintf("%.2f ms", c2k), "< 500 ms", c2k < 500)
     row("heading click, 100,000 sites expanded", sprintf("%.2f ms", c100k), "< 2000 ms", c100k < 2000)
     row("refresh, 100,000 sites (bench_tree)", sprintf("%.2f ms", r100k), "< 500 ms", r100k < 500)

@@ -71,6 +71,10 @@ void Generator::Attempt(Site& site, std::int64_t t) {
     out_.Text(site.pathTail);
     out_.Eol();
     MaybeFaulty(site);
+    if (o_.dense) {
+        DenseAttempt(site);
+        return;
+    }
 
     Line(site.dialLine);
     if (failed) {
@@ -133,6 +137,27 @@ void Generator::ConnectedAttempt(Site& site) {
     out_.Eol();
     MaybeFaulty(site);
     Line(site.lan ? "Disconnected" : "Hanging up");
+}
+
+void Generator::DenseAttempt(Site& site) {
+    if (rng_.Below(10) == 0) {
+        LinkErrorLine(kFatalErrors[rng_.Weighted(kFatalErrors)].text);
+        MaybeFaulty(site);
+    }
+    for (const int unit : site.units) {
+        if (rng_.Chance(site.alarmThreshold)) {
+            AlarmsLine(unit);
+            MaybeFaulty(site);
+        }
+        if (rng_.Chance(site.tripThreshold)) {
+            TripsLine(unit);
+            MaybeFaulty(site);
+        }
+    }
+    out_.Text("Online: ");
+    out_.Number(static_cast<std::uint64_t>(rng_.Between(4, 420)));
+    out_.Eol();
+    MaybeFaulty(site);
 }
 
 void Generator::SetTime(std::int64_t t) {

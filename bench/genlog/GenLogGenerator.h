@@ -30,6 +30,8 @@ private:
     void FailedAttempt(Site& site, bool inOutage);
     // The lines of an attempt that connected, from the connect line on.
     void ConnectedAttempt(Site& site);
+    // The lines of a dense attempt after its header.
+    void DenseAttempt(Site& site);
 
     // The time stamp of the current attempt, kept as text.
     void SetTime(std::int64_t t);

@@ -31,6 +31,10 @@ constexpr const char* kUsage =
     "  --malformed-rate F     chance after each data line of an extra faulty line, 0 to 1 (default 0);\n"
     "                         above 0 the file also starts with a link-error line before any header\n"
     "  --crlf                 end lines with CR LF (default LF)\n"
+    "  --dense                alarm-heavy attempts of about 105 bytes: a header, a link error in one\n"
+    "                         attempt of ten, per unit (1 to 3) an alarms line at 0.3 and a trips line\n"
+    "                         at 0.2, and the time online; CR LF, 2,000 sites every 6 hours unless\n"
+    "                         --sites or --interval-minutes are given\n"
     "  --seed N               random seed (default 1)\n"
     "  --size-mb N            stop after the attempt that passes about N MiB\n"
     "  -o, --output FILE      write to FILE (default standard output)\n"
@@ -118,6 +122,7 @@ bool SetValueOption(const std::string& arg, Next&& next, Options& o) {
 
 Options ParseOptions(int argc, char** argv) {
     Options o;
+    bool sitesGiven = false, intervalGiven = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         std::string value;
@@ -140,12 +145,22 @@ Options ParseOptions(int argc, char** argv) {
             std::exit(0);
         } else if (arg == "--crlf" && !hasValue) {
             o.crlf = true;
+        } else if (arg == "--dense" && !hasValue) {
+            o.dense = true;
         } else if (arg == "-o" || arg == "--output") {
             o.output = std::string(next());
             if (o.output.empty()) UsageError(arg + " needs a file name");
         } else if (!SetValueOption(arg, next, o)) {
             UsageError("unknown argument '" + std::string(argv[i]) + "'");
+        } else {
+            sitesGiven = sitesGiven || arg == "--sites";
+            intervalGiven = intervalGiven || arg == "--interval-minutes";
         }
+    }
+    if (o.dense) {
+        o.crlf = true;
+        if (!sitesGiven) o.sites = 2000;
+        if (!intervalGiven) o.intervalMinutes = 360;
     }
     return o;
 }

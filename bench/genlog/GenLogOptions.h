@@ -20,6 +20,10 @@ struct Options {
     int retired = 0;          // sites no longer polled after the first two thirds of the days
     int silent = 0;           // sites that never connect
     bool crlf = false;
+    // Dense: every attempt is a header, perhaps one link error, the units' alarms and trips (a
+    // 0.3 and a 0.2 chance per unit, 1 to 3 units per site) and "Online:"; no dialling noise.
+    // Sets 2,000 sites polled every 6 hours with CR LF unless --sites or --interval-minutes say else.
+    bool dense = false;
     std::uint64_t seed = 1;
     double sizeMb = 0.0;  // 0: no size limit
     std::string output;   // empty: standard output

@@ -45,7 +45,12 @@ std::vector<Site> MakeSites(const Options& o, Rng& rng) {
             s.dialLine = "Dialling 01632 960" + std::to_string(rng.Between(100, 999));
             s.connectLine = std::string("Connected ") + kBauds[rng.Below(std::size(kBauds))] + " baud";
         }
-        const int unitCount = o.units == 0 ? 0 : rng.Between(1, o.units);
+        int unitCount = o.units == 0 ? 0 : rng.Between(1, o.units);
+        if (o.dense) {
+            // One unit at six sites in ten, two at three, three at one.
+            const std::uint32_t pick = rng.Below(10);
+            unitCount = std::min(o.units, pick < 6 ? 1 : pick < 9 ? 2 : 3);
+        }
         int number = 0;
         for (int u = 0; u < unitCount; ++u) {
             number += rng.Below(8) == 0 ? 2 : 1;  // now and then a gap in the numbering
@@ -53,8 +58,8 @@ std::vector<Site> MakeSites(const Options& o, Rng& rng) {
         }
         // Some sites are noisier than others: 0.25 to 2.5 times the usual alarm rate.
         const double temper = 0.25 + rng.Below(10) * 0.25;
-        s.alarmThreshold = Rng::Threshold(std::min(1.0, o.alarmRate * temper));
-        s.tripThreshold = Rng::Threshold(std::min(1.0, o.alarmRate * 0.6 * temper));
+        s.alarmThreshold = Rng::Threshold(o.dense ? 0.3 : std::min(1.0, o.alarmRate * temper));
+        s.tripThreshold = Rng::Threshold(o.dense ? 0.2 : std::min(1.0, o.alarmRate * 0.6 * temper));
     }
     // The last sites of the list: first those never reached, before them those taken out of service.
     const std::size_t n = sites.size();

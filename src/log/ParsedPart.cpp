@@ -18,43 +18,47 @@ std::uint32_t ParsedPart::SiteFor(std::string_view name, std::string_view path) 
 }
 
 void ParsedPart::AddAttempt(std::uint32_t site, TDateTime time) {
-    attempts_.push_back(Attempt{TAlConn(time), site});
+    attempts_.emplace_back(time);
+    attemptSites_.push_back(site);
     ++sites_[site].attempts;
     grouped_ = false;
 }
 
 void ParsedPart::AddEvent(std::int32_t unit, std::uint32_t bits, bool trip) {
-    const Attempt& current = attempts_.back();
-    events_.push_back(Event{current.conn.Time, current.site, unit, bits, trip});
-    ++sites_[current.site].events;
+    const auto attempt = static_cast<std::uint32_t>(attempts_.size() - 1);
+    events_.push_back(Event{attempt, unit, bits, trip});
+    ++sites_[attemptSites_.back()].events;
     grouped_ = false;
 }
 
 void ParsedPart::Group() {
     if (grouped_) return;
     // A counting sort: each site's records go to its own stretch, in line order.
-    std::vector<std::uint32_t> next(sites_.size());
+    std::vector<std::uint32_t>& next = next_;
+    Fit(next, sites_.size());
     std::uint32_t at = 0;
     for (std::size_t k = 0; k < sites_.size(); ++k) {
         next[k] = at;
         at += sites_[k].attempts;
     }
-    groupedConns_.resize(attempts_.size());
-    for (const Attempt& a : attempts_) groupedConns_[next[a.site]++] = a.conn;
+    Fit(groupedConns_, attempts_.size());
+    for (std::size_t i = 0; i < attempts_.size(); ++i) groupedConns_[next[attemptSites_[i]]++] = attempts_[i];
 
     at = 0;
     for (std::size_t k = 0; k < sites_.size(); ++k) {
         next[k] = at;
         at += sites_[k].events;
     }
-    bySite_.resize(events_.size());
-    for (const Event& e : events_) bySite_[next[e.site]++] = e;
+    Fit(bySite_, events_.size());
+    for (const Event& e : events_) bySite_[next[attemptSites_[e.attempt]]++] = e;
 
     // Within each site, events by unit and kind (keeping line order), so that each unit is
     // looked up once and its events go to it together. An event at the time of the one before
     // joins it, as it would on arrival.
     runs_.clear();
     groupedEvents_.clear();
+    if (groupedEvents_.capacity() < events_.size())
+        groupedEvents_.reserve(events_.size() + events_.size() / 4);
     const auto byUnit = [](const Event& a, const Event& b) {
         return std::tie(a.unit, a.trip) < std::tie(b.unit, b.trip);
     };
@@ -77,11 +81,11 @@ void ParsedPart::Group() {
             if (e == first || byUnit(*(e - 1), *e)) {
                 runs_.push_back(Run{e->unit, e->trip, static_cast<std::uint32_t>(groupedEvents_.size()), 0});
                 ++site.runs;
-            } else if (groupedEvents_.back().Time == e->time) {
+            } else if (groupedEvents_.back().Time == attempts_[e->attempt].Time) {
                 groupedEvents_.back().Bits |= e->bits;
                 continue;
             }
-            groupedEvents_.emplace_back(e->time, e->bits);
+            groupedEvents_.emplace_back(attempts_[e->attempt].Time, e->bits);
             ++runs_.back().count;
         }
         first = last;
@@ -109,6 +113,7 @@ void ParsedPart::Clear() {
     index_.Clear();
     lastSite_ = 0;
     attempts_.clear();
+    attemptSites_.clear();
     events_.clear();
     groupedConns_.clear();
     bySite_.clear();

@@ -28,7 +28,7 @@ public:
     void AddAttempt(std::uint32_t site, TDateTime time);
     bool HasAttempt() const { return !attempts_.empty(); }
     // The current attempt, to record its link errors and time online.
-    TAlConn& CurrentAttempt() { return attempts_.back().conn; }
+    TAlConn& CurrentAttempt() { return attempts_.back(); }
     // Merges alarm or trip bits of a unit into the current attempt's site at the attempt's time.
     void AddEvent(std::int32_t unit, std::uint32_t bits, bool trip);
 
@@ -52,22 +52,28 @@ private:
         std::uint32_t events = 0;
         std::uint32_t runs = 0;  // after Group: runs of events of one unit and kind
     };
-    struct Attempt {
-        TAlConn conn;
-        std::uint32_t site = 0;
-    };
+    // An event refers to its attempt, which holds its time and site: 16 bytes rather than 24.
     struct Event {
-        TDateTime time = 0;
-        std::uint32_t site = 0;
+        std::uint32_t attempt = 0;  // in attempts_
         std::int32_t unit = 0;
         std::uint32_t bits = 0;
         bool trip = false;
     };
 
+    // Sizes v for n elements, growing its capacity with room to spare: parts differ a little in
+    // size, and a buffer that fits only the largest part so far would be given back to the system
+    // and taken again, zeroed page by page, for nearly every part.
+    template <typename T>
+    static void Fit(std::vector<T>& v, std::size_t n) {
+        if (n > v.capacity()) v.reserve(n + n / 4);
+        v.resize(n);
+    }
+
     std::vector<Site> sites_;
-    SiteIndex<std::uint32_t> index_{256};  // site number + 1 by name
-    std::uint32_t lastSite_ = 0;           // the site of the last lookup, when sites_ is not empty
-    std::vector<Attempt> attempts_;
+    SiteIndex<std::uint32_t> index_{256};      // site number + 1 by name
+    std::uint32_t lastSite_ = 0;               // the site of the last lookup, when sites_ is not empty
+    std::vector<TAlConn> attempts_;            // in line order
+    std::vector<std::uint32_t> attemptSites_;  // the site of attempts_[i] at i
     std::vector<Event> events_;
     // A site's events of one unit and kind, in line order, equal times in a row merged.
     struct Run {
@@ -78,6 +84,7 @@ private:
     };
 
     bool grouped_ = false;
+    std::vector<std::uint32_t> next_;          // Group's counting sort: the next place of each site
     std::vector<TAlConn> groupedConns_;        // by site, then line order
     std::vector<Event> bySite_;                // events by site, then line order
     std::vector<Run> runs_;                    // by site

@@ -40,9 +40,11 @@ private:
 };
 
 // A growing array of plain records kept in chunks that never move: appending never copies what
-// is there, and references to elements stay valid. The first chunks double in size (16, 16, 32,
-// 64 and 128 elements), the rest hold 256 each, so short arrays stay small. Chunks come
-// from an arena when one is given (and go with it), else from the heap.
+// is there, and references to elements stay valid. The first chunks double in size (16, 16, 32
+// and 64 elements), the rest hold 128 each, so short arrays stay small; the last chunk of each of
+// the many per-site and per-unit arrays is part empty, and with the arena's huge pages that part is
+// resident too, so full chunks stay modest. Chunks come from an arena when one is given (and go
+// with it), else from the heap.
 template <typename T>
 class ChunkedArray {
     static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
@@ -203,7 +205,7 @@ public:
 
 private:
     static constexpr unsigned kFirstShift = 4;
-    static constexpr unsigned kLastShift = 8;
+    static constexpr unsigned kLastShift = 7;
     static constexpr std::size_t kFirst = std::size_t{1} << kFirstShift;  // elements of the first chunk
     static constexpr std::size_t kLast = std::size_t{1} << kLastShift;    // elements of every full-size chunk
     static constexpr std::size_t kLadder = kLastShift - kFirstShift;  // chunks that double after the first

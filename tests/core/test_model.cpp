@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -267,6 +269,41 @@ TEST(UnitEvents, ManyEventsStillMergeBeforeAndAfterSorting) {
         EXPECT_EQ(e.Bits, expected) << k;
     }
     EXPECT_EQ(unit.AlarmAt(n).Bits, 0x8u);
+}
+
+// Events are packed records: every time and every bit pattern comes back exactly, in and across
+// chunks, at the ends of the dates a log can hold, for the largest and smallest unit numbers.
+TEST(UnitEvents, PackedEventsKeepTimesAndBitsExactly) {
+    const TDateTime early = At(1, 1, 1), late = At(9999, 12, 31, 23, 59, 59);
+    const std::vector<std::uint32_t> bits = {0x1u, 0xFFFFFFFFu, 0x80000000u, 0xFFFFu, 0x10000u};
+    // Ascending times: the first possible, a hair after it, around day 0, many in one year (with
+    // parts of a second, enough to fill several chunks), and the last possible.
+    std::vector<TDateTime> times = {early, early + 1e-9, -0.5, 0.0, 1e-300};
+    for (int i = 0; i < 600; ++i) times.push_back(At(2006, 11, 17) + i * kMinute + i * 1e-7);
+    times.push_back(late - kMinute);
+    times.push_back(late);
+    for (const std::int32_t number : {std::int32_t{0}, INT32_MAX, INT32_MIN}) {
+        TAlSite site("Alpha", "p");
+        std::vector<TAlUnitAlarm> want;
+        for (std::size_t k = 0; k < times.size(); ++k) want.emplace_back(times[k], bits[k % bits.size()]);
+        site.AddUnitEvents(number, false, want.data(), want.size());
+        site.AddUnitTrip(number, 0xFFFFFFFFu, late);
+        site.AddUnitTrip(number, 0x1u, early);
+        site.SortUnits();
+        const TAlUnit* unit = site.FindUnit(number);
+        ASSERT_NE(unit, nullptr) << number;
+        ASSERT_EQ(unit->AlarmCount(), static_cast<int>(want.size())) << number;
+        for (int i = 0; i < unit->AlarmCount(); ++i) {
+            const TAlUnitAlarm e = unit->AlarmAt(i);
+            const TDateTime t = e.Time;
+            const TDateTime expected = want[static_cast<std::size_t>(i)].Time;
+            EXPECT_EQ(std::memcmp(&t, &expected, sizeof t), 0) << number << " event " << i;
+            EXPECT_EQ(e.Bits, want[static_cast<std::size_t>(i)].Bits) << number << " event " << i;
+        }
+        ASSERT_EQ(unit->Trips().Count(), 2);
+        EXPECT_EQ(TDateTime{unit->Trips().At(0).Time}, early);
+        EXPECT_EQ(std::uint32_t{unit->Trips().At(1).Bits}, 0xFFFFFFFFu);
+    }
 }
 
 TEST(Units, FoundByNumberAndSortedNumerically) {

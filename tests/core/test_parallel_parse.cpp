@@ -121,6 +121,38 @@ TEST(ParallelParse, GivesWhatOnePassGives) {
     }
 }
 
+// Parts whose records grow and shrink: stretches of bare attempts alternate with stretches where
+// every attempt has events, several at one time (one header twice), so the record buffers a worker
+// reuses meet a part larger, then smaller, than the one before.
+TEST(ParallelParse, PartsOfChangingDensityGiveWhatOnePassGives) {
+    std::string text;
+    for (int block = 0; block < 12; ++block) {
+        const int attempts = 40 + block * 37 % 150;
+        for (int a = 0; a < attempts; ++a) {
+            char header[96];
+            std::snprintf(header, sizeof header,
+                          "*** [0001] %02d/11/2006 %02d:%02d:00 Site: D:\\Logs\\S%d\\\n", 1 + block,
+                          a / 60 % 24, a % 60, (a * 7 + block) % 9);
+            text += header;
+            if (block % 2 == 1) {
+                text += "Unit " + std::to_string(a % 3 + 1) + " alarms: \"SENSOR FAILURE\"\n";
+                text += "Unit 1 trips: 0011\n";
+                if (a % 5 == 0) text += header;  // the same site and time again: events merge
+                text += "Unit " + std::to_string(a % 3 + 1) + " alarms: \"LOW TEMPERATURE\"\n";
+            }
+            text += "Online: " + std::to_string(10 + a % 50) + "\n";
+        }
+    }
+    const TempLog log(text);
+    const Result single = Load(log.Path(), 1, 0, 0);
+    for (int threads : {2, 3}) {
+        for (std::uint64_t chunk : {std::uint64_t{2000}, std::uint64_t{9000}}) {
+            EXPECT_EQ(Load(log.Path(), threads, chunk, 0).model, single.model)
+                << "threads " << threads << " chunk " << chunk;
+        }
+    }
+}
+
 TEST(ParallelParse, CancelKeepsWhatOnePassKeeps) {
     const TempLog log(MakeLog(7, 3000));
     const std::size_t errors = Load(log.Path(), 1, 0, 0).prompts.size();
