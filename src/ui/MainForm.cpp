@@ -225,7 +225,9 @@ void TForm1::BuildMenusAndBars() {
     fileMenu_->addAction(printAction_);
     fileMenu_->addAction(saveChartAction_);
     fileMenu_->addSeparator();
-    fileMenu_->addAction(SettingsDialog::MakeCommand(settings_, *this));
+    QAction* settingsAction = SettingsDialog::MakeCommand(settings_, *this);
+    fileMenu_->addAction(settingsAction);
+    commands_.append(settingsAction);  // not while a load runs, like every command
     fileMenu_->addSeparator();
     fileMenu_->addAction(exitAction_);
 
