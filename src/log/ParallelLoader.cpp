@@ -42,6 +42,9 @@ void ParallelLoader::Load(FileReader& file, std::uint64_t size, TAlSiteList& sit
     file_ = &file;
     size_ = size;
     failure_ = nullptr;
+    stoppedEarly_ = false;
+    lineBase_ = 0;
+    parser_.endAttempt_ = EndAttempt{};
     const CancelToken* cancel = parser_.cancel_;
     LoadCancelled::ThrowIfCancelled(cancel);
     MakeParts();
@@ -51,7 +54,10 @@ void ParallelLoader::Load(FileReader& file, std::uint64_t size, TAlSiteList& sit
             Part& part = *parts_[k];
             WaitFor(part);
             LoadCancelled::ThrowIfCancelled(cancel);
-            if (!TakeIn(part, sites)) break;
+            if (!TakeIn(part, sites)) {
+                stoppedEarly_ = true;
+                break;
+            }
             MarkTaken(k + 1);
             ReportProgress();
         }
@@ -224,6 +230,10 @@ bool ParallelLoader::TakeIn(Part& part, TAlSiteList& sites) {
     if (part.tooManyErrors) return ReadAgainWithPrompts(part, sites);
     if (!ReplayPrompts(part, sites)) return false;
     LoadCancelled::ThrowIfCancelled(parser_.cancel_);
+    // A part begins at a good site header, so the last part's attempt is where the file leaves off.
+    EndAttempt end;
+    end.has = part.records.Current(end.siteName, end.sitePath, end.time);
+    if (end.has) parser_.endAttempt_ = std::move(end);
     part.records.TakeInto(sites);
     {
         std::lock_guard lock(mutex_);
@@ -245,10 +255,13 @@ bool ParallelLoader::ReadAgainWithPrompts(Part& part, TAlSiteList& sites) {
     part.records.Clear();
     part.errors.clear();
     TBrelLogParser live(parser_.locale_, parser_.prompt_);
+    live.faultyLog_ = parser_.faultyLog_;
+    live.fileName_ = parser_.fileName_;
     TBrelLogParser::LineRun run;
     run.lineBase = lineBase_;
     LineReader reader(*file_, part.begin, part.end - part.begin);
     const TBrelLogParser::RunEnd end = live.ParseLines(reader, &sites, 0, false, run);
+    if (live.endAttempt_.has) parser_.endAttempt_ = live.endAttempt_;
     if (end == TBrelLogParser::RunEnd::PromptCancel || reader.EndedEarly()) return false;
     lineBase_ += reader.LineNo();
     return true;

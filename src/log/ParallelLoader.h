@@ -32,6 +32,10 @@ public:
 
     // Reads the first size bytes of an open regular file into sites, then runs UpdateSummaries.
     void Load(FileReader& file, std::uint64_t size, TAlSiteList& sites);
+    // After Load: the physical lines read, and whether the reading stopped early at a prompt's Cancel
+    // or because the file got shorter. The parser's end attempt is the one the last line left current.
+    std::int32_t Lines() const { return lineBase_; }
+    bool StoppedEarly() const { return stoppedEarly_; }
 
 private:
     struct Part;
@@ -73,6 +77,7 @@ private:
     std::vector<std::unique_ptr<Part>> parts_;
     std::int32_t lineBase_ = 0;   // physical lines before the part being taken in
     std::exception_ptr failure_;  // the read error that ended the load early
+    bool stoppedEarly_ = false;   // a Cancel at a prompt, or a file cut short, ended the load
 
     std::mutex mutex_;  // guards what follows, shared with the workers
     std::condition_variable changed_;

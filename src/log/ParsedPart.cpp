@@ -30,17 +30,42 @@ void ParsedPart::AddEvent(std::int32_t unit, std::uint32_t bits, bool trip) {
     grouped_ = false;
 }
 
+bool ParsedPart::Current(std::string& name, std::string& path, TDateTime& time) const {
+    if (attempts_.empty()) return false;
+    const Attempt& a = attempts_.back();
+    name = sites_[a.site].name;
+    path = sites_[a.site].path;
+    time = a.conn.Time;
+    return true;
+}
+
+void ParsedPart::Reopen(std::string_view name, std::string_view path, TDateTime time) {
+    Clear();
+    attempts_.push_back(Attempt{TAlConn(time), SiteFor(name, path)});
+    reopened_ = true;
+}
+
+bool ParsedPart::ReviseReopened(TAlSiteList& sites, std::int32_t rank) const {
+    if (!reopened_) return true;
+    const Attempt& a = attempts_.front();
+    TAlSite* site = sites.FindSite(sites_[a.site].name);
+    return site &&
+           site->ReviseConn(a.conn.Time, rank, a.conn.Status, reopenedOnline_ ? &a.conn.OnlineSecs : nullptr);
+}
+
 void ParsedPart::Group() {
     if (grouped_) return;
-    // A counting sort: each site's records go to its own stretch, in line order.
+    // A counting sort: each site's records go to its own stretch, in line order. A reopened attempt
+    // is in its list already and is left out.
     std::vector<std::uint32_t> next(sites_.size());
     std::uint32_t at = 0;
     for (std::size_t k = 0; k < sites_.size(); ++k) {
         next[k] = at;
         at += sites_[k].attempts;
     }
-    groupedConns_.resize(attempts_.size());
-    for (const Attempt& a : attempts_) groupedConns_[next[a.site]++] = a.conn;
+    groupedConns_.resize(at);
+    for (std::size_t i = reopened_ ? 1 : 0; i < attempts_.size(); ++i)
+        groupedConns_[next[attempts_[i].site]++] = attempts_[i].conn;
 
     at = 0;
     for (std::size_t k = 0; k < sites_.size(); ++k) {
@@ -115,6 +140,8 @@ void ParsedPart::Clear() {
     runs_.clear();
     groupedEvents_.clear();
     grouped_ = false;
+    reopened_ = false;
+    reopenedOnline_ = false;
 }
 
 }  // namespace kelvane
