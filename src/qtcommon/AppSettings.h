@@ -18,6 +18,7 @@ inline constexpr const char* kFilterStart = "Filter/Start";
 inline constexpr const char* kFilterEnd = "Filter/End";
 inline constexpr const char* kFilterDays = "Filter/Days";
 inline constexpr const char* kWindowGroup = "Settings/TForm1";
+inline constexpr const char* kFollowLogs = "View/FollowLogs";  // "1" or "0"; on when absent
 inline constexpr int kMaxRecentFiles = 5;
 }  // namespace settings
 

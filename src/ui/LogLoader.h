@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "log/LogFollowState.h"
 #include "model/SiteTree.h"
 #include "platform/Locale.h"
 
@@ -27,6 +28,7 @@ struct LoadResult {
     std::vector<TreeRow> rows;                 // the tree rows of the list to show
     std::exception_ptr failure;                // raised by the reading, to pass on once shown
     bool shrank = false;                       // the file got shorter while it was read
+    LogFollowState follow;                     // where the reading stopped, for following the file
 };
 
 // Runs one command's load on a worker thread into a fresh site list, with a progress box that has a

@@ -23,11 +23,13 @@
 #include "ExportForm2.h"
 #include "FilterBar.h"
 #include "InputBlocker.h"
+#include "LogFollower.h"
 #include "LogLoader.h"
 #include "QtLocale.h"
 #include "RecentFilesMenu.h"
 #include "SiteTreeModel.h"
 #include "UiText.h"
+#include "ViewKeeper.h"
 #include "model/SiteTree.h"
 
 namespace kelvane {
@@ -60,6 +62,12 @@ TForm1::TForm1(QSettings& settings, QString startupFile, QWidget* parent)
     inputBlocker_ = new InputBlocker(*this);
     connect(loader_, &LogLoader::loadingChanged, this, &TForm1::SetLoading);
     connect(inputBlocker_, &InputBlocker::closeRequested, loader_, &LogLoader::Cancel);
+    follower_ =
+        new LogFollower(settings_, locale_,
+                        {[this] { return siteList_.get(); },
+                         [this](std::unique_ptr<TAlSiteList> list) { ShowFollowed(std::move(list)); }},
+                        *this);
+    statusBar()->addPermanentWidget(follower_->StatusLabel());
     BuildActions();
     BuildMenusAndBars();
 
@@ -219,6 +227,9 @@ void TForm1::BuildMenusAndBars() {
         commands_.append(item);
     }
     viewMenu->addAction(refreshAction_);
+    viewMenu->addSeparator();
+    viewMenu->addAction(follower_->FollowAction());
+    viewMenu->addAction(follower_->FaultyLinesAction());
     for (QMenu* menu : {fileMenu_, viewMenu}) menu->setToolTipsVisible(true);
 }
 
@@ -227,6 +238,7 @@ void TForm1::SetLoading(bool loading) {
     for (QAction* action : commands_) action->setEnabled(!loading);
     recentFiles_->SetEnabled(!loading);
     inputBlocker_->SetBlocking(loading);
+    follower_->SetPaused(loading);
 }
 
 void TForm1::SaveWindowState() {
@@ -345,6 +357,7 @@ bool TForm1::LoadLog(const QString& path, bool merge) {
     const LoadResult result = loader_->Run(path, mergeInto, filter, present);
     if (result.cancelled) return false;
     if (result.failure) std::rethrow_exception(result.failure);
+    follower_->Loaded(path, result.follow, merge);
     const QString name = QFileInfo(path).fileName();
     if (empty) {
         SetStatusText(QStringLiteral("%1 is empty; nothing was read").arg(name));
@@ -384,6 +397,19 @@ void TForm1::ChooseAndLoad(bool merge) {
 void TForm1::Refresh() {
     ApplyFilterToSites();
     RebuildTree();
+}
+
+void TForm1::ShowFollowed(std::unique_ptr<TAlSiteList> replacement) {
+    // Appended lines were taken into the list, or all logs were read again into a new one: the tree
+    // and the chart show it as Refresh would, keeping what the user was looking at.
+    ViewKeeper keeper(*siteTree_, *chart_);
+    if (replacement) {
+        ForgetSelection();
+        siteList_ = std::move(replacement);
+    }
+    ApplyFilterToSites();
+    treeModel_->SetRows(BuildTreeRows(*siteList_), locale_);
+    keeper.Restore();
 }
 
 void TForm1::ExpandOrCollapseAll() {

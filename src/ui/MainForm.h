@@ -21,6 +21,7 @@ class ChartPrinter;
 class ConnectionChart;
 class FilterBar;
 class InputBlocker;
+class LogFollower;
 class LogLoader;
 class RecentFilesMenu;
 class SiteTreeModel;
@@ -62,6 +63,7 @@ private:
     void RebuildTree();
     void Refresh();
     void ExpandOrCollapseAll();
+    void ShowFollowed(std::unique_ptr<TAlSiteList> replacement);
     void OpenRecentFile(const QString& path);
     bool ChooseReportFile(QString& fileName);
     void ExportSiteReport();
@@ -81,6 +83,7 @@ private:
     FilterBar* filterBar_ = nullptr;
     RecentFilesMenu* recentFiles_ = nullptr;
     LogLoader* loader_ = nullptr;
+    LogFollower* follower_ = nullptr;
     InputBlocker* inputBlocker_ = nullptr;
     ChartPrinter* printer_ = nullptr;
     TFExport2* connReportDialog_ = nullptr;
