@@ -111,6 +111,9 @@ void LogFollower::Forget() {
 
 void LogFollower::SetPaused(bool paused) {
     paused_ = paused;
+    // Like every command, these wait for the load.
+    followAction_->setEnabled(!paused);
+    faultyAction_->setEnabled(!paused);
     if (paused) {
         ++generation_;  // what a round read before the load is not taken in during it
         return;
