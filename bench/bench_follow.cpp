@@ -3,11 +3,12 @@
 //
 //   bench_follow LOG [--work DIR] [--appends MIB,MIB...]
 //
-// The log is split at line ends: all but the last appends' bytes are copied to a working file in DIR
-// (the log's folder by default) and loaded as Open loads it; then each append in turn is written to
-// the working file and continued (the appended lines read, taken in, the filter applied and the tree
-// rows built). The same bytes are also written to a file of their own and loaded there, and the
-// loaded list refreshed (filter and tree rows), best of 3. The filter takes in every attempt.
+// The log is split at line ends: all but three times the appends' bytes are copied to a working file
+// in DIR (the log's folder by default) and loaded as Open loads it; then each size is appended three
+// times over, each append written to the working file and continued (the appended lines read, taken
+// in, the filter applied and the tree rows built), and the same bytes written to a file of their own
+// and loaded there, with the loaded list refreshed (filter and tree rows); the best of three of each
+// is printed. The filter takes in every attempt.
 
 #include <algorithm>
 #include <chrono>
@@ -107,14 +108,19 @@ int main(int argc, char** argv) {
     namespace fs = std::filesystem;
     if (work.empty()) work = fs::path(log).parent_path().string();
     const std::uint64_t size = fs::file_size(log);
+    // Each size is appended three times over, each time continued and also loaded on its own; the
+    // best of each is kept.
+    constexpr int kRuns = 3;
     std::uint64_t appendTotal = 0;
-    for (const std::uint64_t mib : appendMiB) appendTotal += mib << 20;
+    for (const std::uint64_t mib : appendMiB) appendTotal += kRuns * (mib << 20);
     if (appendTotal + (1u << 20) > size) Fail("the log is too small for the appends");
 
     // Where the loaded part ends and each append ends, at line ends.
     std::vector<std::uint64_t> cuts{LineEndFrom(log, size - appendTotal, size)};
-    for (const std::uint64_t mib : appendMiB)
-        cuts.push_back(LineEndFrom(log, cuts.back() + (mib << 20), size));
+    for (const std::uint64_t mib : appendMiB) {
+        for (int run = 0; run < kRuns; ++run)
+            cuts.push_back(LineEndFrom(log, cuts.back() + (mib << 20), size));
+    }
 
     const std::string followed = (fs::path(work) / "kelvane-bench-follow.log").string();
     const std::string alone = (fs::path(work) / "kelvane-bench-append.log").string();
@@ -134,19 +140,22 @@ int main(int argc, char** argv) {
                 Seconds(Clock::now() - t0));
     Refresh(sites, filter);
 
-    for (std::size_t k = 0; k < appendMiB.size(); ++k) {
-        const std::string bytes = ReadRange(log, cuts[k], cuts[k + 1] - cuts[k]);
-        const std::string tag = std::to_string(appendMiB[k]) + "mib";
-        WriteFile(followed, bytes, true);
-        const auto c0 = Clock::now();
-        if (parser.Continue(follow, sites) != ContinueStatus::Appended) Fail("the continuation read nothing");
-        Refresh(sites, filter);
-        const double continued = Seconds(Clock::now() - c0);
-
-        WriteFile(alone, bytes, false);
+    std::size_t cut = 0;
+    for (const std::uint64_t mib : appendMiB) {
+        const std::string tag = std::to_string(mib) + "mib";
+        double continued = std::numeric_limits<double>::max();
         double loadAlone = std::numeric_limits<double>::max();
         double refresh = std::numeric_limits<double>::max();
-        for (int run = 0; run < 3; ++run) {
+        for (int run = 0; run < kRuns; ++run, ++cut) {
+            const std::string bytes = ReadRange(log, cuts[cut], cuts[cut + 1] - cuts[cut]);
+            WriteFile(followed, bytes, true);
+            const auto c0 = Clock::now();
+            if (parser.Continue(follow, sites) != ContinueStatus::Appended)
+                Fail("the continuation read nothing");
+            Refresh(sites, filter);
+            continued = std::min(continued, Seconds(Clock::now() - c0));
+
+            WriteFile(alone, bytes, false);
             const auto a0 = Clock::now();
             TAlSiteList own;
             TBrelLogParser(Locale::Default()).ParseFile(alone, own);

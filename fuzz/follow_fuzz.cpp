@@ -1,8 +1,8 @@
 // A log loaded while it was being written and then followed, against the same log loaded whole.
 //
 // Input: byte 0 picks the locale (see PickLocale); byte 1 the options (bits 0-2: the appended rest in
-// 1 to 8 pieces; bit 3: the first load reads a last line without its newline, as Open does; bit 4: it
-// is read in parts on two threads); bytes 2-3 where the first load stops (16 bits, taken modulo the
+// 1 to 8 pieces; bit 3: the first load reads a last line without its newline, as Open does; bit 4: the
+// load and the continuations read in parts on two threads); bytes 2-3 where the first load stops (16 bits, taken modulo the
 // log's length plus one); bytes 4-5 a seed for where the rest is cut into pieces; the rest is the log,
 // to which a newline is added when it does not end with one.
 //
@@ -92,6 +92,7 @@ KELVANE_FUZZ_ENTRY(follow) {
         Append(file.Path(), std::string_view(log).substr(cuts[k], cuts[k + 1] - cuts[k]));
         TBrelLogParser parser(locale);
         parser.SetFaultyLineLog(&followed.faulty);
+        if (parts) parser.SetParallelism(2, 0, 64);
         const ContinueStatus status = parser.Continue(followed.follow, *followed.sites);
         if (status == ContinueStatus::Reload) {
             followed.Load(locale, file.Path(), false, parts);

@@ -122,6 +122,7 @@ void TBrelLogParser::ParseFile(const std::string& fileName, TAlSiteList& sites, 
 ContinueStatus TBrelLogParser::ReadOn(FileReader& file, const LogFollowState& follow, std::uint64_t end,
                                       bool lastLine, AppendedLines& appended) {
     appended.records.Clear();
+    appended.bulk.reset();
     appended.next = follow;
     appended.newAttempts = 0;
     appended.bytes = 0;
@@ -154,11 +155,20 @@ ContinueStatus TBrelLogParser::ReadOn(FileReader& file, const LogFollowState& fo
         if (next.position == end) return ContinueStatus::Appended;
     }
 
+    // A large append is read in parts on several threads from its first good site header on, as a load
+    // would read it; the lines before that header go on with the current attempt here.
+    std::uint64_t bulkStart = end;
+    const bool parts = !lastLine && end - next.position >= parallelMinBytes_ && threads_ != 1;
+    if (parts) {
+        std::uint64_t start = 0;
+        if (ParallelLoader(*this, 1, chunkBytes_).FirstHeaderIn(file, next.position, end, start))
+            bulkStart = start;
+    }
     LineRun run;
     run.lineBase = next.lines;
     run.reopen = &next.attempt;
     run.keepLastLine = lastLine;
-    LineReader reader(file, next.position, end - next.position);
+    LineReader reader(file, next.position, bulkStart - next.position);
     const RunEnd result = ParseLines(reader, nullptr, 0, false, run);
     if (reader.EndedEarly()) {
         part_.Clear();
@@ -177,11 +187,34 @@ ContinueStatus TBrelLogParser::ReadOn(FileReader& file, const LogFollowState& fo
         next.tailLine = next.tailRead ? lastLineText_ : std::string();
         next.tailBytes = end - next.position;
     } else {
-        next.position = end;
+        next.position = bulkStart;
         next.lines = linesRead_;
     }
     if (result == RunEnd::PromptCancel) {
         next.followable = false;
+        return ContinueStatus::NotFollowable;
+    }
+    if (bulkStart == end) return ContinueStatus::Appended;
+
+    return ReadInParts(file, end, appended);
+}
+
+ContinueStatus TBrelLogParser::ReadInParts(FileReader& file, std::uint64_t end, AppendedLines& appended) {
+    LogFollowState& next = appended.next;
+    const int threads =
+        threads_ > 0 ? threads_ : std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    appended.bulk = std::make_unique<TAlSiteList>();
+    ParallelLoader loader(*this, threads, chunkBytes_);
+    loader.Load(file, end, *appended.bulk, next.position, next.lines);
+    next.attempt = endAttempt_;  // the parts begin at a good header: the last one's attempt is current
+    next.lines = loader.Lines();
+    next.position = end;
+    appended.rankKnown = false;
+    for (int i = 0; i < appended.bulk->Count(); ++i)
+        appended.newAttempts += static_cast<std::size_t>(appended.bulk->SiteAt(i)->ConnCount());
+    if (loader.StoppedEarly()) {
+        if (file.CurrentSize() < end) return ContinueStatus::Reload;
+        next.followable = false;  // stopped at a prompt
         return ContinueStatus::NotFollowable;
     }
     return ContinueStatus::Appended;
@@ -216,6 +249,7 @@ ContinueStatus TBrelLogParser::TakeAppended(AppendedLines& appended, TAlSiteList
         return ContinueStatus::Reload;
     }
     appended.records.TakeInto(sites);
+    if (appended.bulk) sites.Absorb(*appended.bulk);
     sites.UpdateSummaries();
     const std::int32_t rank = follow.attemptRank;
     follow = std::move(appended.next);
@@ -228,7 +262,9 @@ ContinueStatus TBrelLogParser::TakeAppended(AppendedLines& appended, TAlSiteList
 }
 
 ContinueStatus TBrelLogParser::Continue(LogFollowState& follow, TAlSiteList& sites) {
-    AppendedLines appended;
+    // The records' arrays are kept from one continuation to the next, so a log followed for long is
+    // read into memory already in place.
+    AppendedLines& appended = continued_;
     const ContinueStatus status = ReadAppended(follow, appended);
     if (status != ContinueStatus::Appended && status != ContinueStatus::NotFollowable) return status;
     if (status == ContinueStatus::NotFollowable && !follow.followable) return status;

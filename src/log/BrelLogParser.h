@@ -139,6 +139,9 @@ private:
     // file too when lastLine, a line without its newline included) into part_, no list attached.
     ContinueStatus ReadOn(FileReader& file, const LogFollowState& follow, std::uint64_t end, bool lastLine,
                           AppendedLines& appended);
+    // Reads [appended.next.position, end) of an open file, which begins at a good site header, in parts
+    // on several threads into appended.bulk, and moves appended.next on.
+    ContinueStatus ReadInParts(FileReader& file, std::uint64_t end, AppendedLines& appended);
     // Notes the current attempt of part_ (or none) as the end state of a run.
     void NoteEnd();
     void DoSiteLine(std::string_view line);
@@ -161,6 +164,7 @@ private:
     std::vector<FaultyLine>* faultyLog_ = nullptr;  // faulty lines answered OK without a prompt
     std::string fileName_;                          // the file being read, for faultyLog_
     std::string lastLineText_;                      // the last line read, when a run keeps it
+    AppendedLines continued_;                       // Continue's, kept for the capacity of its records
     int threads_ = 0;
     std::uint64_t parallelMinBytes_ = kParallelMinBytes;
     std::uint64_t chunkBytes_ = kChunkBytes;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "log/ParsedPart.h"
@@ -58,11 +59,12 @@ enum class ContinueStatus {
 
 // What ReadAppended read, until TakeAppended puts it into the list.
 struct AppendedLines {
-    ParsedPart records;
-    LogFollowState next;          // the state once the records are in
-    bool rankKnown = false;       // next's attempt is the one reopened, whose rank stays
-    std::size_t newAttempts = 0;  // attempts that start in the appended lines
-    std::uint64_t bytes = 0;      // bytes read
+    ParsedPart records;                 // the lines up to the first good site header
+    std::unique_ptr<TAlSiteList> bulk;  // a large rest, read from there in parts on several threads
+    LogFollowState next;                // the state once the records are in
+    bool rankKnown = false;             // next's attempt is the one reopened, whose rank stays
+    std::size_t newAttempts = 0;        // attempts that start in the appended lines
+    std::uint64_t bytes = 0;            // bytes read
 };
 
 }  // namespace kelvane

@@ -38,12 +38,22 @@ ParallelLoader::ParallelLoader(TBrelLogParser& parser, int threads, std::uint64_
 
 ParallelLoader::~ParallelLoader() { StopWorkers(); }
 
-void ParallelLoader::Load(FileReader& file, std::uint64_t size, TAlSiteList& sites) {
+bool ParallelLoader::FirstHeaderIn(FileReader& file, std::uint64_t from, std::uint64_t end,
+                                   std::uint64_t& start) {
+    if (from == 0 || from >= end) return false;
+    file_ = &file;
+    size_ = end;
+    return FindHeaderFrom(from - 1, start);
+}
+
+void ParallelLoader::Load(FileReader& file, std::uint64_t size, TAlSiteList& sites, std::uint64_t begin,
+                          std::int32_t lineBase) {
     file_ = &file;
     size_ = size;
+    begin_ = begin;
     failure_ = nullptr;
     stoppedEarly_ = false;
-    lineBase_ = 0;
+    lineBase_ = lineBase;
     parser_.endAttempt_ = EndAttempt{};
     const CancelToken* cancel = parser_.cancel_;
     LoadCancelled::ThrowIfCancelled(cancel);
@@ -77,7 +87,7 @@ void ParallelLoader::Load(FileReader& file, std::uint64_t size, TAlSiteList& sit
 }
 
 void ParallelLoader::MakeParts() {
-    const int wanted = static_cast<int>(std::clamp<std::uint64_t>(size_ / partBytes_, 2, 4096));
+    const int wanted = static_cast<int>(std::clamp<std::uint64_t>((size_ - begin_) / partBytes_, 2, 4096));
     const std::vector<std::uint64_t> starts = FindPartStarts(wanted);
     parts_.clear();
     for (std::size_t k = 0; k < starts.size(); ++k) {
@@ -89,10 +99,11 @@ void ParallelLoader::MakeParts() {
 }
 
 std::vector<std::uint64_t> ParallelLoader::FindPartStarts(int count) const {
-    std::vector<std::uint64_t> starts{0};
+    std::vector<std::uint64_t> starts{begin_};
     for (int k = 1; k < count; ++k) {
         LoadCancelled::ThrowIfCancelled(parser_.cancel_);
-        const std::uint64_t share = size_ * static_cast<std::uint64_t>(k) / static_cast<std::uint64_t>(count);
+        const std::uint64_t share =
+            begin_ + (size_ - begin_) * static_cast<std::uint64_t>(k) / static_cast<std::uint64_t>(count);
         // Searches begin one byte early, so the newline before a line start is always seen.
         std::uint64_t start = 0;
         if (!FindHeaderFrom(std::max(share, starts.back() + 1) - 1, start)) break;  // the last part runs on
