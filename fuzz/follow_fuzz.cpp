@@ -1,10 +1,10 @@
 // A log loaded while it was being written and then followed, against the same log loaded whole.
 //
 // Input: byte 0 picks the locale (see PickLocale); byte 1 the options (bits 0-2: the appended rest in
-// 1 to 8 pieces; bit 3: the first load reads a last line without its newline, as Open does; bit 4: the
-// load and the continuations read in parts on two threads); bytes 2-3 where the first load stops (16 bits, taken modulo the
-// log's length plus one); bytes 4-5 a seed for where the rest is cut into pieces; the rest is the log,
-// to which a newline is added when it does not end with one.
+// 1 to 8 pieces; bit 3: the first load reads a last line without its newline, as Open does; bit 4:
+// the load and the continuations read in parts on two threads); bytes 2-3 where the first load stops
+// (16 bits, taken modulo the log's length plus one); bytes 4-5 a seed for where the rest is cut into
+// pieces; the rest is the log, to which a newline is added when it does not end with one.
 //
 // Checked: whatever the cuts (inside a line, a CR LF pair, a header, an alarm list), after the pieces
 // are appended one by one and each is continued (the file read again from the start whenever a
