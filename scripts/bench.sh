@@ -19,6 +19,9 @@
 #     and the network overview of the period (figures computed, chart drawn), on the offscreen
 #     platform, best of 3 runs of best of 5: on a log of five sites with about 35,000 attempts each,
 #     and on the dense log;
+#   - bench_follow: 1 MiB and then 16 MiB appended to the loaded large log and continued (with the
+#     filter and the tree rows), against loading those bytes on their own plus one Refresh; and
+#     bench_follow_window: in the window, from writing 1 MiB to a followed log to the tree showing it;
 #   - bench_tree: on logs it writes itself, a heading click with every site expanded (2,000 and
 #     100,000 sites), Refresh of 100,000 sites, the slowest key of a site search typed into the find
 #     field (100,000 sites, collapsed and expanded), and a focus change to a site with 315,000
@@ -65,7 +68,8 @@ echo "packages ready"
 
 section "Build build-bench/ (Release)"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
-cmake --build "$build" -j2 --target kelvane-genlog kelvane-report bench_load bench_window bench_tree bench_core
+cmake --build "$build" -j2 --target kelvane-genlog kelvane-report bench_load bench_window bench_tree bench_core \
+    bench_follow bench_follow_window
 
 # ---- Logs ----
 
@@ -284,6 +288,20 @@ focus_dense="$(value focus_dense_ms <<< "$tree_out")"
 search100k="$(value search_key_collapsed_ms_100000 <<< "$tree_out")"
 search100k_expanded="$(value search_key_expanded_ms_100000 <<< "$tree_out")"
 
+section "bench_follow (working copies of the large log in $dir)"
+follow_out="$("$bin/bench_follow" "$big" --work "$dir")" || fail "bench_follow failed"
+echo "$follow_out"
+ratio1="$(value ratio_1mib <<< "$follow_out")"
+ratio16="$(value ratio_16mib <<< "$follow_out")"
+cont1="$(value continue_seconds_1mib <<< "$follow_out")"
+cont16="$(value continue_seconds_16mib <<< "$follow_out")"
+follow_win_out="$(QT_QPA_PLATFORM=offscreen "$bin/bench_follow_window" "$big" --work "$dir" 2> "$err_file")" || {
+    cat "$err_file" >&2
+    fail "bench_follow_window failed"
+}
+echo "$follow_win_out"
+follow_win="$(value write_to_tree_ms <<< "$follow_win_out")"
+
 if ((run_core)); then
     section "bench_core"
     "$bin/bench_core" || fail "bench_core failed"
@@ -302,7 +320,8 @@ awk -v wc="$wc_s" -v tree="$tree_best" -v rss="$rss_kib" -v bytes="$big_bytes" \
     -v dwn="$dense_win_network" -v dnd="$dense_network_days" \
     -v attempts="$focus_attempts" -v mb="$size_mb" -v cores="$cores" -v sites="$sites" \
     -v c2k="$click2k" -v c100k="$click100k" -v r100k="$refresh100k" -v r100ke="$refresh100k_expanded" \
-    -v fd="$focus_dense" '
+    -v fd="$focus_dense" -v r1="$ratio1" -v r16="$ratio16" -v c1="$cont1" -v c16="$cont16" \
+    -v fw="$follow_win" '
 function verdict(ok) { return ok ? "PASS" : "FAIL" }
 function row(name, fig, bound, ok) { printf "%-44s %-16s %-30s %s\n", name, fig, bound, verdict(ok) }
 function note(name, fig, text) { printf "%-44s %-16s %s\n", name, fig, text }
@@ -350,6 +369,11 @@ BEGIN {
     row("refresh, 100,000 sites (bench_tree)", sprintf("%.2f ms", r100k), "< 500 ms", r100k < 500)
     row("  the same with every site expanded", sprintf("%.2f ms", r100ke), "< 500 ms", r100ke < 500)
     row("focus change, 315,000 attempts (bench_tree)", sprintf("%.2f ms", fd), "< 300 ms", fd < 300)
+    row("follow: 1 MiB appended, continue + filter", sprintf("%.1f ms", 1000 * c1),
+        sprintf("<= 2 x (load 1 MiB + Refresh): %.2f x", r1), r1 <= 2)
+    row("follow: 16 MiB appended, continue + filter", sprintf("%.1f ms", 1000 * c16),
+        sprintf("<= 2 x (load 16 MiB + Refresh): %.2f x", r16), r16 <= 2)
+    row("follow: window, write of 1 MiB to tree", sprintf("%.0f ms", fw), "< 500 ms", fw < 500)
 }'
 awk -v s="$search100k" -v se="$search100k_expanded" '
 function row(name, fig, bound, ok) { printf "%-44s %-16s %-30s %s\n", name, fig, bound, ok ? "PASS" : "FAIL" }

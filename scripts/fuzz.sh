@@ -7,14 +7,14 @@
 #   scripts/fuzz.sh [--merge] [--jobs=N] [SECONDS_PER_TARGET] [TARGET...]
 #
 # SECONDS_PER_TARGET defaults to 60; TARGET is parser, commatext, datetime, reports, linereader,
-# parallel or gzip (all by default). --merge adds the inputs that found new coverage to
+# parallel, gzip or follow (all by default). --merge adds the inputs that found new coverage to
 # fuzz/corpus/<target>/. --jobs=N runs N fuzzing processes per target side by side (default 1).
 # Exits 1 when any target had a finding.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$root/build-fuzz"
-all_targets=(parser commatext datetime reports linereader parallel gzip)
+all_targets=(parser commatext datetime reports linereader parallel gzip follow)
 
 merge=0
 jobs=1

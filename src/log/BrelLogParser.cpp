@@ -116,6 +116,7 @@ std::unique_ptr<TAlSiteList> TBrelLogParser::ParseFile(const std::string& fileNa
 }
 
 void TBrelLogParser::ParseFile(const std::string& fileName, TAlSiteList& sites) {
+    fileName_ = fileName;
     FileReader file;
     if (!file.Open(fileName, cancel_)) throw FileOpenError("Error opening file: " + fileName);
 
@@ -179,6 +180,8 @@ TBrelLogParser::RunEnd TBrelLogParser::ParseLines(LineReader& reader, TAlSiteLis
                                                   bool summarize, const LineRun& run) {
     LoadCancelled::ThrowIfCancelled(cancel_);
     Begin(sites);
+    if (run.reopen && run.reopen->has)
+        part_.Reopen(run.reopen->siteName, run.reopen->sitePath, run.reopen->time);
     RunEnd end = RunEnd::Done;
     std::string_view line;
     std::uint64_t nextReport = 0;
@@ -186,6 +189,7 @@ TBrelLogParser::RunEnd TBrelLogParser::ParseLines(LineReader& reader, TAlSiteLis
         while (reader.Next(line)) {
             lineNo_ = run.lineBase + reader.LineNo();
             if (run.stopBeforeLine > 0 && lineNo_ >= run.stopBeforeLine) break;
+            if (run.keepLastLine) lastLineText_.assign(line);
             try {
                 ParseLine(line);
             } catch (const Exception& e) {
@@ -209,6 +213,8 @@ TBrelLogParser::RunEnd TBrelLogParser::ParseLines(LineReader& reader, TAlSiteLis
             }
         }
         LoadCancelled::ThrowIfCancelled(cancel_);
+        linesRead_ = run.lineBase + reader.LineNo();
+        NoteEnd();
     } catch (const LoadCancelled&) {
         // The list being loaded into goes to waste: nothing more is put into it.
         part_.Clear();
@@ -249,11 +255,20 @@ void TBrelLogParser::Finish() {
 }
 
 bool TBrelLogParser::ReportError(const std::string& message, std::string_view line) {
-    if (!prompt_) return true;
+    if (!prompt_ && !faultyLog_) return true;
     std::string text = "Line " + std::to_string(lineNo_) + ": \"";
     text.append(line);
     text += "\"";
+    if (faultyLog_) {
+        faultyLog_->push_back(
+            FaultyLine{fileName_, lineNo_, "BrelLogParser Error: " + message, std::move(text)});
+        return true;
+    }
     return prompt_("BrelLogParser Error: " + message, text);
+}
+
+void TBrelLogParser::NoteEnd() {
+    endAttempt_.has = part_.Current(endAttempt_.siteName, endAttempt_.sitePath, endAttempt_.time);
 }
 
 void TBrelLogParser::ParseLine(std::string_view line) {
@@ -297,7 +312,7 @@ void TBrelLogParser::DoSiteLine(std::string_view line) {
 void TBrelLogParser::DoConnErrorLine(std::string_view line) {
     if (!part_.HasAttempt()) throw Exception("Conn - status without connection");
     const int code = AppLinkErrCode(line);
-    part_.CurrentAttempt().Status |= 1u << code;
+    part_.AddStatus(1u << code);
 }
 
 void TBrelLogParser::DoOnlineLine(std::string_view line) {
@@ -306,7 +321,7 @@ void TBrelLogParser::DoOnlineLine(std::string_view line) {
     // A negative time online is as meaningless as one that does not convert: passed over.
     if (!ParseOnlineSecs(number, secs) || secs < 0) return;
     if (!part_.HasAttempt()) return;
-    part_.CurrentAttempt().OnlineSecs = static_cast<std::uint32_t>(secs);
+    part_.SetOnline(static_cast<std::uint32_t>(secs));
 }
 
 void TBrelLogParser::DoUnitAlarmsLine(std::string_view line) {

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "log/LogFollowState.h"
 #include "log/ParsedPart.h"
 #include "model/AlSiteList.h"
 #include "platform/Locale.h"
@@ -76,6 +77,30 @@ public:
     // Physical number of the line last read.
     std::int32_t LineNo() const { return lineNo_; }
 
+    // Reads the file into sites as ParseFile does, and leaves in follow what Continue needs to read on
+    // from the end of its last complete line. With wholeFile, a last line without its newline is read
+    // too, as ParseFile reads it; otherwise it waits for its newline, as a continuation would.
+    void ParseFile(const std::string& fileName, TAlSiteList& sites, LogFollowState& follow,
+                   bool wholeFile = true);
+
+    // Instead of prompting, answers every faulty line OK and records it here (null: prompt again).
+    void SetFaultyLineLog(std::vector<FaultyLine>* log) { faultyLog_ = log; }
+
+    // Reads the lines appended to a loaded log since follow into the same list, up to the last complete
+    // line, and moves follow on: the list then holds what a whole load of the file up to there would
+    // give. Answers Reload when the file is no longer the one that was loaded (shorter, another file,
+    // another first line) and the caller must load it again.
+    ContinueStatus Continue(LogFollowState& follow, TAlSiteList& sites);
+    // The first half of Continue, which does not touch any list: reads what was appended into appended.
+    ContinueStatus ReadAppended(const LogFollowState& follow, AppendedLines& appended);
+    // The second half: takes what ReadAppended read into the list the log was loaded into, runs
+    // UpdateSummaries, and moves follow on. Appended, or Reload when the list no longer holds the
+    // attempt the appended lines go on with.
+    static ContinueStatus TakeAppended(AppendedLines& appended, TAlSiteList& sites, LogFollowState& follow);
+    // Notes in follow where the current attempt now stands in a list the loaded records were moved
+    // into (TAlSiteList::Absorb): the newest of its site's attempts at its time.
+    static void AnchorFollowState(LogFollowState& follow, const TAlSiteList& sites);
+
 private:
     friend class ParallelLoader;  // reads parts with parsers of its own and replays their prompts
 
@@ -91,6 +116,8 @@ private:
         std::int32_t lineBase = 0;                    // physical lines before the reader's first
         std::int32_t stopBeforeLine = 0;              // when positive, reading stops before this line
         std::vector<LineError>* collected = nullptr;  // faulty lines go here instead of to the prompt
+        const EndAttempt* reopen = nullptr;           // an attempt in a list the lines go on with
+        bool keepLastLine = false;                    // keep the text of the last line read
     };
     // How a run of ParseLines ended.
     enum class RunEnd {
@@ -113,6 +140,15 @@ private:
     // Takes a site header apart; throws its format error.
     void ReadSiteHeader(std::string_view line, TDateTime& time, std::string_view& name,
                         std::string_view& path) const;
+    // Reads [follow.position, end) of an open file as lines following on from follow (the end of the
+    // file too when lastLine, a line without its newline included) into part_, no list attached.
+    ContinueStatus ReadOn(FileReader& file, const LogFollowState& follow, std::uint64_t end, bool lastLine,
+                          AppendedLines& appended);
+    // Reads [appended.next.position, end) of an open file, which begins at a good site header, in parts
+    // on several threads into appended.bulk, and moves appended.next on.
+    ContinueStatus ReadInParts(FileReader& file, std::uint64_t end, AppendedLines& appended);
+    // Notes the current attempt of part_ (or none) as the end state of a run.
+    void NoteEnd();
     void DoSiteLine(std::string_view line);
     void DoConnErrorLine(std::string_view line);
     void DoOnlineLine(std::string_view line);
@@ -128,6 +164,12 @@ private:
     TAlSiteList* sites_ = nullptr;  // where part_ goes, when reading into a list
     ParsedPart part_;               // what the lines read so far recorded
     std::int32_t lineNo_ = 0;
+    std::int32_t linesRead_ = 0;                    // physical lines the last run went through
+    EndAttempt endAttempt_;                         // the current attempt where the last run stopped
+    std::vector<FaultyLine>* faultyLog_ = nullptr;  // faulty lines answered OK without a prompt
+    std::string fileName_;                          // the file being read, for faultyLog_
+    std::string lastLineText_;                      // the last line read, when a run keeps it
+    AppendedLines continued_;                       // Continue's, kept for the capacity of its records
     int threads_ = 0;
     std::uint64_t parallelMinBytes_ = kParallelMinBytes;
     std::uint64_t chunkBytes_ = kChunkBytes;

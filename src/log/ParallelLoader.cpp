@@ -38,10 +38,23 @@ ParallelLoader::ParallelLoader(TBrelLogParser& parser, int threads, std::uint64_
 
 ParallelLoader::~ParallelLoader() { StopWorkers(); }
 
-void ParallelLoader::Load(FileReader& file, std::uint64_t size, TAlSiteList& sites) {
+bool ParallelLoader::FirstHeaderIn(FileReader& file, std::uint64_t from, std::uint64_t end,
+                                   std::uint64_t& start) {
+    if (from == 0 || from >= end) return false;
+    file_ = &file;
+    size_ = end;
+    return FindHeaderFrom(from - 1, start);
+}
+
+void ParallelLoader::Load(FileReader& file, std::uint64_t size, TAlSiteList& sites, std::uint64_t begin,
+                          std::int32_t lineBase) {
     file_ = &file;
     size_ = size;
+    begin_ = begin;
     failure_ = nullptr;
+    stoppedEarly_ = false;
+    lineBase_ = lineBase;
+    parser_.endAttempt_ = EndAttempt{};
     const CancelToken* cancel = parser_.cancel_;
     LoadCancelled::ThrowIfCancelled(cancel);
     MakeParts();
@@ -51,7 +64,10 @@ void ParallelLoader::Load(FileReader& file, std::uint64_t size, TAlSiteList& sit
             Part& part = *parts_[k];
             WaitFor(part);
             LoadCancelled::ThrowIfCancelled(cancel);
-            if (!TakeIn(part, sites)) break;
+            if (!TakeIn(part, sites)) {
+                stoppedEarly_ = true;
+                break;
+            }
             MarkTaken(k + 1);
             ReportProgress();
         }
@@ -71,7 +87,7 @@ void ParallelLoader::Load(FileReader& file, std::uint64_t size, TAlSiteList& sit
 }
 
 void ParallelLoader::MakeParts() {
-    const int wanted = static_cast<int>(std::clamp<std::uint64_t>(size_ / partBytes_, 2, 4096));
+    const int wanted = static_cast<int>(std::clamp<std::uint64_t>((size_ - begin_) / partBytes_, 2, 4096));
     const std::vector<std::uint64_t> starts = FindPartStarts(wanted);
     parts_.clear();
     for (std::size_t k = 0; k < starts.size(); ++k) {
@@ -83,10 +99,11 @@ void ParallelLoader::MakeParts() {
 }
 
 std::vector<std::uint64_t> ParallelLoader::FindPartStarts(int count) const {
-    std::vector<std::uint64_t> starts{0};
+    std::vector<std::uint64_t> starts{begin_};
     for (int k = 1; k < count; ++k) {
         LoadCancelled::ThrowIfCancelled(parser_.cancel_);
-        const std::uint64_t share = size_ * static_cast<std::uint64_t>(k) / static_cast<std::uint64_t>(count);
+        const std::uint64_t share =
+            begin_ + (size_ - begin_) * static_cast<std::uint64_t>(k) / static_cast<std::uint64_t>(count);
         // Searches begin one byte early, so the newline before a line start is always seen.
         std::uint64_t start = 0;
         if (!FindHeaderFrom(std::max(share, starts.back() + 1) - 1, start)) break;  // the last part runs on
@@ -224,6 +241,10 @@ bool ParallelLoader::TakeIn(Part& part, TAlSiteList& sites) {
     if (part.tooManyErrors) return ReadAgainWithPrompts(part, sites);
     if (!ReplayPrompts(part, sites)) return false;
     LoadCancelled::ThrowIfCancelled(parser_.cancel_);
+    // A part begins at a good site header, so the last part's attempt is where the file leaves off.
+    EndAttempt end;
+    end.has = part.records.Current(end.siteName, end.sitePath, end.time);
+    if (end.has) parser_.endAttempt_ = std::move(end);
     part.records.TakeInto(sites);
     {
         std::lock_guard lock(mutex_);
@@ -245,10 +266,13 @@ bool ParallelLoader::ReadAgainWithPrompts(Part& part, TAlSiteList& sites) {
     part.records.Clear();
     part.errors.clear();
     TBrelLogParser live(parser_.locale_, parser_.prompt_);
+    live.faultyLog_ = parser_.faultyLog_;
+    live.fileName_ = parser_.fileName_;
     TBrelLogParser::LineRun run;
     run.lineBase = lineBase_;
     LineReader reader(*file_, part.begin, part.end - part.begin);
     const TBrelLogParser::RunEnd end = live.ParseLines(reader, &sites, 0, false, run);
+    if (live.endAttempt_.has) parser_.endAttempt_ = live.endAttempt_;
     if (end == TBrelLogParser::RunEnd::PromptCancel || reader.EndedEarly()) return false;
     lineBase_ += reader.LineNo();
     return true;

@@ -30,8 +30,17 @@ public:
     ParallelLoader(const ParallelLoader&) = delete;
     ParallelLoader& operator=(const ParallelLoader&) = delete;
 
-    // Reads the first size bytes of an open regular file into sites, then runs UpdateSummaries.
-    void Load(FileReader& file, std::uint64_t size, TAlSiteList& sites);
+    // Reads the bytes from begin to size of an open regular file into sites, then runs UpdateSummaries.
+    // begin is a line start where reading starts afresh (the file's start, or a good site header);
+    // lineBase physical lines come before it.
+    void Load(FileReader& file, std::uint64_t size, TAlSiteList& sites, std::uint64_t begin = 0,
+              std::int32_t lineBase = 0);
+    // The first line start from from (which follows a newline) to end that holds a good site header.
+    bool FirstHeaderIn(FileReader& file, std::uint64_t from, std::uint64_t end, std::uint64_t& start);
+    // After Load: the physical lines read, and whether the reading stopped early at a prompt's Cancel
+    // or because the file got shorter. The parser's end attempt is the one the last line left current.
+    std::int32_t Lines() const { return lineBase_; }
+    bool StoppedEarly() const { return stoppedEarly_; }
 
 private:
     struct Part;
@@ -70,9 +79,11 @@ private:
     std::uint64_t partBytes_;
     FileReader* file_ = nullptr;
     std::uint64_t size_ = 0;
+    std::uint64_t begin_ = 0;
     std::vector<std::unique_ptr<Part>> parts_;
     std::int32_t lineBase_ = 0;   // physical lines before the part being taken in
     std::exception_ptr failure_;  // the read error that ended the load early
+    bool stoppedEarly_ = false;   // a Cancel at a prompt, or a file cut short, ended the load
 
     std::mutex mutex_;  // guards what follows, shared with the workers
     std::condition_variable changed_;

@@ -31,9 +31,35 @@ void ParsedPart::AddEvent(std::int32_t unit, std::uint32_t bits, bool trip) {
     grouped_ = false;
 }
 
+bool ParsedPart::Current(std::string& name, std::string& path, TDateTime& time) const {
+    if (attempts_.empty()) return false;
+    const std::uint32_t site = attemptSites_.back();
+    name = sites_[site].name;
+    path = sites_[site].path;
+    time = attempts_.back().Time;
+    return true;
+}
+
+void ParsedPart::Reopen(std::string_view name, std::string_view path, TDateTime time) {
+    Clear();
+    // Not counted among its site's attempts: Group and TakeInto leave it out.
+    attempts_.emplace_back(time);
+    attemptSites_.push_back(SiteFor(name, path));
+    reopened_ = true;
+}
+
+bool ParsedPart::ReviseReopened(TAlSiteList& sites, std::int32_t rank) const {
+    if (!reopened_) return true;
+    const TAlConn& conn = attempts_.front();
+    TAlSite* site = sites.FindSite(sites_[attemptSites_.front()].name);
+    return site &&
+           site->ReviseConn(conn.Time, rank, conn.Status, reopenedOnline_ ? &conn.OnlineSecs : nullptr);
+}
+
 void ParsedPart::Group() {
     if (grouped_) return;
-    // A counting sort: each site's records go to its own stretch, in line order.
+    // A counting sort: each site's records go to its own stretch, in line order. A reopened attempt
+    // is in its list already and is left out.
     std::vector<std::uint32_t>& next = next_;
     Fit(next, sites_.size());
     std::uint32_t at = 0;
@@ -41,8 +67,9 @@ void ParsedPart::Group() {
         next[k] = at;
         at += sites_[k].attempts;
     }
-    Fit(groupedConns_, attempts_.size());
-    for (std::size_t i = 0; i < attempts_.size(); ++i) groupedConns_[next[attemptSites_[i]]++] = attempts_[i];
+    Fit(groupedConns_, at);
+    for (std::size_t i = reopened_ ? 1 : 0; i < attempts_.size(); ++i)
+        groupedConns_[next[attemptSites_[i]]++] = attempts_[i];
 
     at = 0;
     for (std::size_t k = 0; k < sites_.size(); ++k) {
@@ -120,6 +147,8 @@ void ParsedPart::Clear() {
     runs_.clear();
     groupedEvents_.clear();
     grouped_ = false;
+    reopened_ = false;
+    reopenedOnline_ = false;
 }
 
 }  // namespace kelvane

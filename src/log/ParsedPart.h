@@ -27,8 +27,26 @@ public:
     // Starts an attempt of a site at a time; it is the current attempt until the next one starts.
     void AddAttempt(std::uint32_t site, TDateTime time);
     bool HasAttempt() const { return !attempts_.empty(); }
-    // The current attempt, to record its link errors and time online.
-    TAlConn& CurrentAttempt() { return attempts_.back(); }
+    // ORs link-error bits into the current attempt.
+    void AddStatus(std::uint32_t bits) { attempts_.back().Status |= bits; }
+    // Sets the current attempt's time online.
+    void SetOnline(std::uint32_t secs) {
+        attempts_.back().OnlineSecs = secs;
+        if (reopened_ && attempts_.size() == 1) reopenedOnline_ = true;
+    }
+    // The current attempt's site (name and path as this part first saw them) and time; false for none.
+    bool Current(std::string& name, std::string& path, TDateTime& time) const;
+
+    // Makes an attempt that is in a site list already the current one, as the first of an empty
+    // part: lines that follow record into it as if it had never been taken in. ReviseReopened then
+    // brings what they recorded (link errors, time online) to the list's attempt; TakeInto leaves it
+    // out, and the events recorded for it go in as any others do.
+    void Reopen(std::string_view name, std::string_view path, TDateTime time);
+    // Applies what the lines recorded into the reopened attempt to the list's attempt, which came
+    // rank-th among its site's attempts at its time; false when the list has no such attempt.
+    bool ReviseReopened(TAlSiteList& sites, std::int32_t rank) const;
+    // True while the first attempt is one reopened from a list.
+    bool Reopened() const { return reopened_; }
     // Merges alarm or trip bits of a unit into the current attempt's site at the attempt's time.
     void AddEvent(std::int32_t unit, std::uint32_t bits, bool trip);
 
@@ -84,6 +102,8 @@ private:
     };
 
     bool grouped_ = false;
+    bool reopened_ = false;                    // attempts_[0] is in a list already (Reopen)
+    bool reopenedOnline_ = false;              // a line set its time online
     std::vector<std::uint32_t> next_;          // Group's counting sort: the next place of each site
     std::vector<TAlConn> groupedConns_;        // by site, then line order
     std::vector<Event> bySite_;                // events by site, then line order

@@ -21,6 +21,7 @@ const TAlConn& TAlSite::ConnAt(int index) const {
 
 int TAlSite::AddConn(const TAlConn& conn) {
     connSummaryValid_ = false;
+    connsDirtyFrom_ = std::min(connsDirtyFrom_, conns_.size());
     conns_.push_back(conn);
     return ConnCount() - 1;
 }
@@ -74,7 +75,35 @@ void TAlSite::AddUnitEvents(std::int32_t number, bool trips, const TAlUnitAlarm*
 
 void TAlSite::AppendConns(const TAlConn* first, std::size_t count) {
     connSummaryValid_ = false;
+    connsDirtyFrom_ = std::min(connsDirtyFrom_, conns_.size());
     conns_.append(first, count);
+}
+
+namespace {
+
+constexpr auto kEarlier = [](const TAlConn& c, TDateTime t) { return c.Time < t; };
+
+}  // namespace
+
+std::int32_t TAlSite::ConnsAt(TDateTime time) const {
+    const auto first = std::lower_bound(conns_.begin(), conns_.end(), time, kEarlier);
+    std::int32_t count = 0;
+    for (auto it = first; it != conns_.end() && it->Time == time; ++it) ++count;
+    return count;
+}
+
+bool TAlSite::ReviseConn(TDateTime time, std::int32_t rank, std::uint32_t status,
+                         const std::uint32_t* online) {
+    if (rank < 0) return false;
+    const auto first = std::lower_bound(conns_.begin(), conns_.end(), time, kEarlier);
+    const auto index = static_cast<std::size_t>(first - conns_.begin()) + static_cast<std::size_t>(rank);
+    if (index >= conns_.size() || !(conns_[index].Time == time)) return false;
+    TAlConn& conn = conns_[index];
+    conn.Status |= status;
+    if (online) conn.OnlineSecs = *online;
+    connSummaryValid_ = false;
+    connsDirtyFrom_ = std::min(connsDirtyFrom_, index);
+    return true;
 }
 
 void TAlSite::SortUnits() {
@@ -86,16 +115,21 @@ void TAlSite::SortUnits() {
     }
 }
 
-bool TAlSite::BuildConnSummary() {
-    connSummary_.clear();
+bool TAlSite::BuildConnSummary(std::size_t fromChunk) {
+    // The chunks before fromChunk keep their sums; the order check starts at the last attempt before.
+    connSummary_.resize(std::min(connSummary_.size(), fromChunk));
     connSummaryValid_ = false;
     TDateTime previous = -std::numeric_limits<TDateTime>::infinity();
-    for (std::size_t c = 0; c < conns_.ChunkCount(); ++c) {
+    if (!connSummary_.empty()) previous = connSummary_.back().last;
+    for (std::size_t c = connSummary_.size(); c < conns_.ChunkCount(); ++c) {
         const auto [conns, n] = conns_.Chunk(c);
         ChunkSummary s{conns[0].Time, conns[n - 1].Time, 0, 0};
         for (std::size_t i = 0; i < n; ++i) {
             const TAlConn& conn = conns[i];
-            if (!(previous <= conn.Time)) return false;  // out of order, or a time that compares with nothing
+            if (!(previous <= conn.Time)) {
+                connSummary_.clear();
+                return false;  // out of order, or a time that compares with nothing
+            }
             previous = conn.Time;
             if (conn.IsSuccessful()) {
                 ++s.count;
@@ -110,30 +144,48 @@ bool TAlSite::BuildConnSummary() {
 
 void TAlSite::UpdateConnSummary() {
     // A log lists each site's attempts in time order, so the sort is mostly a check, made while
-    // summing up the chunks.
-    if (!BuildConnSummary()) {
+    // summing up the chunks from the first one that changed.
+    const std::size_t dirty = connsDirtyFrom_;
+    connsDirtyFrom_ = kConnsClean;
+    if (dirty == kConnsClean && connSummaryValid_) return;  // nothing changed since the last time
+    const std::size_t fromChunk = dirty == kConnsClean ? 0 : ChunkedArray<TAlConn>::ChunkOf(dirty);
+    if (!BuildConnSummary(fromChunk)) {
         std::vector<TAlConn> sorted;
         conns_.CopyTo(sorted);
         std::stable_sort(sorted.begin(), sorted.end(),
                          [](const TAlConn& a, const TAlConn& b) { return a.Time < b.Time; });
         conns_.CopyFrom(sorted);
-        BuildConnSummary();
+        BuildConnSummary(0);
     }
     LastConnect = 0;
     LastAttempt = 0;
     FirstConnect = 0;
     if (conns_.empty()) return;
     LastAttempt = conns_.back().Time;
-    for (std::size_t i = conns_.size(); i-- > 0;) {
-        if (conns_[i].IsSuccessful()) {
-            LastConnect = conns_[i].Time;
-            break;
+    // Chunks without a successful attempt are passed over when their sums hold.
+    const std::size_t chunks = conns_.ChunkCount();
+    bool found = false;
+    for (std::size_t c = chunks; c-- > 0 && !found;) {
+        if (connSummaryValid_ && connSummary_[c].count == 0) continue;
+        const auto [conns, n] = conns_.Chunk(c);
+        for (std::size_t i = n; i-- > 0;) {
+            if (conns[i].IsSuccessful()) {
+                LastConnect = conns[i].Time;
+                found = true;
+                break;
+            }
         }
     }
-    for (const TAlConn& conn : conns_) {
-        if (conn.IsSuccessful()) {
-            FirstConnect = conn.Time;
-            break;
+    found = false;
+    for (std::size_t c = 0; c < chunks && !found; ++c) {
+        if (connSummaryValid_ && connSummary_[c].count == 0) continue;
+        const auto [conns, n] = conns_.Chunk(c);
+        for (std::size_t i = 0; i < n; ++i) {
+            if (conns[i].IsSuccessful()) {
+                FirstConnect = conns[i].Time;
+                found = true;
+                break;
+            }
         }
     }
 }

@@ -44,6 +44,13 @@ public:
     int AddConn(const TAlConn& conn);
     // Appends count attempts in their order.
     void AppendConns(const TAlConn* first, std::size_t count);
+    // Changes the attempt at time that came rank-th among this site's attempts at that time (0 for the
+    // first to arrive): ORs status into its link errors and, when online is given, sets its time
+    // online. Needs the attempts in time order, as UpdateConnSummary leaves them; false when there is
+    // no such attempt.
+    bool ReviseConn(TDateTime time, std::int32_t rank, std::uint32_t status, const std::uint32_t* online);
+    // How many attempts this site has at exactly time; needs them in time order.
+    std::int32_t ConnsAt(TDateTime time) const;
 
     // The number of units.
     int UnitCount() const { return static_cast<int>(units_.size()); }
@@ -82,8 +89,10 @@ public:
 
 private:
     TAlUnit* GetUnit(std::int32_t number);
-    // Sums up the chunks of conns_ when the attempts are in time order; false when they are not.
-    bool BuildConnSummary();
+    // Sums up the chunks of conns_ from fromChunk on when the attempts are in time order; false when
+    // they are not.
+    bool BuildConnSummary(std::size_t fromChunk);
+    static constexpr std::size_t kConnsClean = ~std::size_t{0};
 
     TDateTime filterStart_ = 0;
     TDateTime filterEnd_ = 0;
@@ -93,6 +102,9 @@ private:
     // UpdateConnSummary on attempts in time order until the next attempt is added.
     std::vector<ChunkSummary> connSummary_;
     bool connSummaryValid_ = false;
+    // The first attempt added or changed since the last UpdateConnSummary (none when npos): the
+    // chunks before its chunk keep their summaries, so following a log sums up only its last chunks.
+    std::size_t connsDirtyFrom_ = 0;
     std::vector<std::unique_ptr<TAlUnit>> units_;
     std::vector<std::int32_t> unitNumbers_;  // units_[i]->Number at i
     std::unique_ptr<std::unordered_map<std::int32_t, TAlUnit*>> unitIndex_;

@@ -177,6 +177,8 @@ public:
 
     // The records in chunks, for loops that run over many: chunk c holds Chunk(c).
     std::size_t ChunkCount() const { return chunks_.size(); }
+    // The chunk that holds element i.
+    static std::size_t ChunkOf(std::size_t i) { return Locate(i).first; }
     std::pair<const T*, std::size_t> Chunk(std::size_t c) const {
         const std::size_t start = ChunkStart(c);
         return {chunks_[c], std::min(ChunkSize(c), size_ - start)};

@@ -29,23 +29,24 @@ const TAlUnitAlarm& EventList::At(int index) const {
     return items_[static_cast<std::size_t>(index)];
 }
 
-TAlUnitAlarm* EventList::FindByTime(TDateTime time) {
-    if (std::isnan(time)) return nullptr;  // equal to nothing
+std::size_t EventList::FindByTime(TDateTime time) {
+    if (std::isnan(time)) return kClean;  // equal to nothing
     if (index_) {
         const auto it = index_->find(TimeKey(time));
-        return it == index_->end() ? nullptr : &items_[it->second];
+        return it == index_->end() ? kClean : it->second;
     }
     if (items_.size() <= kLinearSearchLimit) {
         for (std::size_t i = items_.size(); i-- > 0;) {
-            if (items_[i].Time == time) return &items_[i];
+            if (items_[i].Time == time) return i;
         }
-        return nullptr;
+        return kClean;
     }
     if (ascending_) {
         // Sorted and unique: a binary search is exact.
         const auto it = std::lower_bound(items_.begin(), items_.end(), time,
                                          [](const TAlUnitAlarm& e, TDateTime t) { return e.Time < t; });
-        return (it != items_.end() && it->Time == time) ? &*it : nullptr;
+        return (it != items_.end() && it->Time == time) ? static_cast<std::size_t>(it - items_.begin())
+                                                        : kClean;
     }
     index_ = std::make_unique<std::unordered_map<std::uint64_t, std::uint32_t>>();
     index_->reserve(items_.size() * 2);
@@ -54,12 +55,13 @@ TAlUnitAlarm* EventList::FindByTime(TDateTime time) {
             index_->emplace(TimeKey(items_[i].Time), static_cast<std::uint32_t>(i));
     }
     const auto it = index_->find(TimeKey(time));
-    return it == index_->end() ? nullptr : &items_[it->second];
+    return it == index_->end() ? kClean : it->second;
 }
 
 void EventList::Append(std::uint32_t bits, TDateTime time) {
     if (!items_.empty() && !(time > items_.back().Time)) ascending_ = false;
     if (std::isnan(time)) ascending_ = false;
+    Touch(items_.size());
     items_.push_back(TAlUnitAlarm(time, bits));
     if (index_ && !std::isnan(time))
         index_->emplace(TimeKey(time), static_cast<std::uint32_t>(items_.size() - 1));
@@ -72,12 +74,14 @@ TAlUnitAlarm& EventList::Add(std::uint32_t bits, TDateTime time) {
         TAlUnitAlarm& last = items_.back();
         if (last.Time == time) {
             last.Bits |= bits;
+            Touch(items_.size() - 1);
             return last;
         }
         if (!(ascending_ && time > last.Time)) {
-            if (TAlUnitAlarm* found = FindByTime(time)) {
-                found->Bits |= bits;
-                return *found;
+            if (const std::size_t found = FindByTime(time); found != kClean) {
+                items_[found].Bits |= bits;
+                Touch(found);
+                return items_[found];
             }
         }
     }
@@ -92,6 +96,7 @@ void EventList::AddAll(const TAlUnitAlarm* events, std::size_t count) {
         // The usual case: each later than the one before and than all held, so appended as they are.
         TDateTime last = items_.empty() ? -std::numeric_limits<TDateTime>::infinity() : items_.back().Time;
         while (i < count && events[i].Time > last) last = events[i++].Time;
+        if (i > 0) Touch(items_.size());
         items_.append(events, i);
     }
     for (; i < count; ++i) Add(events[i].Bits, events[i].Time);
@@ -99,12 +104,20 @@ void EventList::AddAll(const TAlUnitAlarm* events, std::size_t count) {
 
 void EventList::Sort() {
     // Strictly ascending already (as events mostly arrive), and without an index to drop, needs
-    // no sorting.
-    if (!ascending_ || index_) SortItems();
+    // no sorting; then only the chunks from the first event added or changed are summed up again.
+    if (!ascending_ || index_) {
+        SortItems();
+        summary_.clear();
+    } else if (dirtyFrom_ != kClean) {
+        summary_.resize(std::min(summary_.size(), ChunkedArray<TAlUnitAlarm>::ChunkOf(dirtyFrom_)));
+    }
+    dirtyFrom_ = kClean;
     summaryValid_ = ascending_;
-    if (!summaryValid_) return;
-    summary_.clear();
-    for (std::size_t c = 0; c < items_.ChunkCount(); ++c) {
+    if (!summaryValid_) {
+        summary_.clear();
+        return;
+    }
+    for (std::size_t c = summary_.size(); c < items_.ChunkCount(); ++c) {
         const auto [events, n] = items_.Chunk(c);
         ChunkSummary s{events[0].Time, events[n - 1].Time, static_cast<std::uint32_t>(n), 0};
         for (std::size_t i = 0; i < n; ++i) s.value |= events[i].Bits;

@@ -35,7 +35,10 @@ public:
     const ChunkedArray<TAlUnitAlarm>& Items() const { return items_; }
 
 private:
-    TAlUnitAlarm* FindByTime(TDateTime time);
+    static constexpr std::size_t kClean = ~std::size_t{0};
+    // The index of the event at exactly this time, or kClean when there is none.
+    std::size_t FindByTime(TDateTime time);
+    void Touch(std::size_t index) { dirtyFrom_ = index < dirtyFrom_ ? index : dirtyFrom_; }
     void SortItems();
     void Append(std::uint32_t bits, TDateTime time);
 
@@ -44,6 +47,9 @@ private:
     std::unique_ptr<std::unordered_map<std::uint64_t, std::uint32_t>> index_;
     std::vector<ChunkSummary> summary_;  // per chunk of items_ (value: the bits joined), when valid
     bool summaryValid_ = false;          // set by Sort on strictly ascending times, cleared by Add
+    // The first event added or changed since the last Sort: the chunk summaries before its chunk
+    // still hold, so a Sort after a few appended events sums up only the last chunks again.
+    std::size_t dirtyFrom_ = kClean;
 };
 
 }  // namespace kelvane

@@ -14,7 +14,8 @@ FileReader::FileReader(FileReader&& other) noexcept
       console_(other.console_),
       sizeAtOpen_(other.sizeAtOpen_),
       position_(other.position_),
-      cancel_(other.cancel_) {}
+      cancel_(other.cancel_),
+      openFoundNothing_(other.openFoundNothing_) {}
 
 FileReader& FileReader::operator=(FileReader&& other) noexcept {
     if (this != &other) {
@@ -25,6 +26,7 @@ FileReader& FileReader::operator=(FileReader&& other) noexcept {
         sizeAtOpen_ = other.sizeAtOpen_;
         position_ = other.position_;
         cancel_ = other.cancel_;
+        openFoundNothing_ = other.openFoundNothing_;
     }
     return *this;
 }

@@ -8,6 +8,15 @@ namespace kelvane {
 
 class CancelToken;
 
+// Which file an open reader reads: the device and inode on POSIX, the volume serial number and file
+// index on Windows. A log rotated away and replaced by a new file at the same path differs here.
+struct FileIdentity {
+    std::uint64_t volume = 0;
+    std::uint64_t file = 0;
+    bool known = false;
+    friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
 // A log file opened for reading through the operating system: a regular file, a pipe, a FIFO or a
 // terminal. Reads wait in short slices, so a CancelToken stops them promptly.
 class FileReader {
@@ -38,6 +47,12 @@ public:
     // The size of a regular file now, for following a growing log (0 for anything else).
     std::uint64_t CurrentSize() const;
 
+    // Which file is open (known is false when the system does not tell).
+    FileIdentity Identity() const;
+
+    // True when the last Open failed because nothing is at the path (or a folder on it is missing).
+    bool OpenFoundNothing() const { return openFoundNothing_; }
+
     // Reads up to size bytes at the current position: the count read, 0 at the end of the input.
     // Throws "Read error: ..." on failure and LoadCancelled when cancelled.
     std::size_t Read(char* data, std::size_t size);
@@ -60,6 +75,7 @@ private:
     // the system's file pointer, so the reader keeps its own.
     std::uint64_t position_ = 0;
     const CancelToken* cancel_ = nullptr;
+    bool openFoundNothing_ = false;
 };
 
 }  // namespace kelvane

@@ -21,6 +21,7 @@ inline constexpr const char* kFilterDays = "Filter/Days";
 inline constexpr const char* kWindowGroup = "Settings/TForm1";
 // Settings of this program's own, beside those above: the order log dates are read in.
 inline constexpr const char* kLogDateOrder = "Log/DateOrder";
+inline constexpr const char* kFollowLogs = "View/FollowLogs";  // "1" or "0"; on when absent
 inline constexpr int kMaxRecentFiles = 5;
 }  // namespace settings
 

@@ -182,7 +182,7 @@ void LogLoader::Work(const std::shared_ptr<Job>& job) {
     const std::unique_ptr<TBrelLogParser> parser = MakeParser(job);
     bool complete = true;
     try {
-        parser->ParseFile(job->file, *fresh);
+        parser->ParseFile(job->file, *fresh, job->result.follow);
     } catch (const LoadCancelled&) {
         return;
     } catch (const FileOpenError&) {
@@ -216,6 +216,7 @@ void LogLoader::Work(const std::shared_ptr<Job>& job) {
         if (job->mergeInto) {
             shown.Absorb(*fresh);
             shown.UpdateSummaries();
+            TBrelLogParser::AnchorFollowState(job->result.follow, shown);
         }
         job->filter(shown, complete);
         job->result.rows = BuildTreeRows(shown);

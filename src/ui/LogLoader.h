@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "FaultyLinePrompt.h"
+#include "log/LogFollowState.h"
 #include "model/SiteTree.h"
 #include "platform/Locale.h"
 
@@ -32,6 +33,7 @@ struct LoadResult {
     bool shrank = false;                       // the file got shorter while it was read
     bool askingStopped = false;                // the user chose not to be asked again about faulty lines
     std::int64_t passedOver = 0;               // faulty lines read past, asked or not
+    LogFollowState follow;                     // where the reading stopped, for following the file
 };
 
 // Runs one command's load on a worker thread into a fresh site list, with a progress box that has a

@@ -26,6 +26,7 @@
 #include "FilterBar.h"
 #include "InputBlocker.h"
 #include "LogDropTarget.h"
+#include "LogFollower.h"
 #include "LogLoader.h"
 #include "NetworkChart.h"
 #include "QtLocale.h"
@@ -35,6 +36,7 @@
 #include "SiteTreeModel.h"
 #include "SiteTreeView.h"
 #include "UiText.h"
+#include "ViewKeeper.h"
 #include "model/SiteTree.h"
 
 namespace kelvane {
@@ -70,6 +72,12 @@ TForm1::TForm1(QSettings& settings, QStringList startupFiles, QWidget* parent)
     inputBlocker_ = new InputBlocker(*this);
     connect(loader_, &LogLoader::loadingChanged, this, &TForm1::SetLoading);
     connect(inputBlocker_, &InputBlocker::closeRequested, loader_, &LogLoader::Cancel);
+    follower_ =
+        new LogFollower(settings_, locale_,
+                        {[this] { return siteList_.get(); },
+                         [this](std::unique_ptr<TAlSiteList> list) { ShowFollowed(std::move(list)); }},
+                        *this);
+    statusBar()->addPermanentWidget(follower_->StatusLabel());
     BuildActions();
     BuildMenusAndBars();
 
@@ -252,6 +260,9 @@ void TForm1::BuildMenusAndBars() {
         commands_.append(item);
     }
     viewMenu->addAction(refreshAction_);
+    viewMenu->addSeparator();
+    viewMenu->addAction(follower_->FollowAction());
+    viewMenu->addAction(follower_->FaultyLinesAction());
     for (QMenu* menu : {fileMenu_, viewMenu}) menu->setToolTipsVisible(true);
 }
 
@@ -261,6 +272,7 @@ void TForm1::SetLoading(bool loading) {
     recentFiles_->SetEnabled(!loading);
     siteFinder_->SetBusy(loading);
     inputBlocker_->SetBlocking(loading);
+    follower_->SetPaused(loading);
 }
 
 void TForm1::SaveWindowState() {
@@ -387,6 +399,7 @@ bool TForm1::LoadLog(const QString& path, bool merge) {
     ShowFilterPeriod();
     if (result.cancelled) return false;
     if (result.failure) std::rethrow_exception(result.failure);
+    follower_->Loaded(path, result.follow, merge);
     const QString name = QFileInfo(path).fileName();
     if (empty) {
         SetStatusText(QStringLiteral("%1 is empty; nothing was read").arg(name));
@@ -441,6 +454,20 @@ void TForm1::ShowDay(TDateTime day) {
 void TForm1::ShowFilterPeriod() {
     const DateFilter period = siteList_ ? siteList_->Filter() : filterBar_->Shown();
     chart_->ShowPeriod(period.start, period.EndExclusive());
+}
+
+void TForm1::ShowFollowed(std::unique_ptr<TAlSiteList> replacement) {
+    // Appended lines were taken into the list, or all logs were read again into a new one: the tree
+    // and the chart show it as Refresh would, keeping what the user was looking at.
+    ViewKeeper keeper(*siteTree_, *chart_);
+    if (replacement) {
+        ForgetSelection();
+        siteList_ = std::move(replacement);
+    }
+    ApplyFilterToSites();
+    treeModel_->SetRows(BuildTreeRows(*siteList_), locale_);
+    keeper.Restore();
+    network_->ShowFigures(siteList_.get());
 }
 
 void TForm1::ExpandOrCollapseAll() {

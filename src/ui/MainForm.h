@@ -22,6 +22,7 @@ class ChartPrinter;
 class ConnectionChart;
 class FilterBar;
 class InputBlocker;
+class LogFollower;
 class LogLoader;
 class NetworkChart;
 class RecentFilesMenu;
@@ -70,6 +71,7 @@ private:
     void Refresh();
     void ShowDay(TDateTime day);
     void ExpandOrCollapseAll();
+    void ShowFollowed(std::unique_ptr<TAlSiteList> replacement);
     void OpenRecentFile(const QString& path);
     bool ChooseReportFile(QString& fileName);
     void ExportSiteReport();
@@ -92,6 +94,7 @@ private:
     FilterBar* filterBar_ = nullptr;
     RecentFilesMenu* recentFiles_ = nullptr;
     LogLoader* loader_ = nullptr;
+    LogFollower* follower_ = nullptr;
     InputBlocker* inputBlocker_ = nullptr;
     ChartPrinter* printer_ = nullptr;
     TFExport2* connReportDialog_ = nullptr;

@@ -41,6 +41,7 @@ bool FileReader::Open(const std::string& path, const CancelToken* cancel) {
     LoadCancelled::ThrowIfCancelled(cancel_);
     // Not blocking: opening a FIFO must not wait for its writer; reads wait instead, in slices.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    openFoundNothing_ = fd < 0 && (errno == ENOENT || errno == ENOTDIR);
     if (fd < 0) return false;
     struct stat st {};
     // Text comes from files, pipes and terminals; folders and other devices are no logs.
@@ -61,6 +62,12 @@ std::uint64_t FileReader::CurrentSize() const {
     struct stat st {};
     if (!regular_ || ::fstat(static_cast<int>(handle_), &st) != 0) return 0;
     return static_cast<std::uint64_t>(st.st_size);
+}
+
+FileIdentity FileReader::Identity() const {
+    struct stat st {};
+    if (handle_ == kNoHandle || ::fstat(static_cast<int>(handle_), &st) != 0) return {};
+    return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino), true};
 }
 
 std::size_t FileReader::Read(char* data, std::size_t size) {

@@ -36,6 +36,7 @@ bool WaitPipe(HANDLE pipe, const CancelToken* cancel) {
 
 bool FileReader::Open(const std::string& path, const CancelToken* cancel) {
     Close();
+    openFoundNothing_ = false;
     cancel_ = cancel;
     LoadCancelled::ThrowIfCancelled(cancel_);
     HANDLE h = INVALID_HANDLE_VALUE;
@@ -53,7 +54,11 @@ bool FileReader::Open(const std::string& path, const CancelToken* cancel) {
         h = ::CreateFileW(WidePath::From(path).c_str(), GENERIC_READ,
                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                           FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (h == INVALID_HANDLE_VALUE) return false;
+        if (h == INVALID_HANDLE_VALUE) {
+            const DWORD error = ::GetLastError();
+            openFoundNothing_ = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+            return false;
+        }
     }
     const DWORD type = ::GetFileType(h);
     DWORD mode = 0;
@@ -80,6 +85,13 @@ std::uint64_t FileReader::CurrentSize() const {
     LARGE_INTEGER size{};
     if (!regular_ || !::GetFileSizeEx(AsHandle(handle_), &size)) return 0;
     return static_cast<std::uint64_t>(size.QuadPart);
+}
+
+FileIdentity FileReader::Identity() const {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (handle_ == kNoHandle || !::GetFileInformationByHandle(AsHandle(handle_), &info)) return {};
+    return FileIdentity{info.dwVolumeSerialNumber,
+                        (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow, true};
 }
 
 std::size_t FileReader::Read(char* data, std::size_t size) {

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "log/ParsedPart.h"
+#include "platform/DateTime.h"
+#include "platform/FileReader.h"
+
+namespace kelvane {
+
+// A faulty line read without a prompt (while following a log): the file, the line's physical number
+// and the caption and text its prompt would have shown.
+struct FaultyLine {
+    std::string file;
+    std::int32_t lineNo = 0;
+    std::string caption;
+    std::string text;
+    friend bool operator==(const FaultyLine&, const FaultyLine&) = default;
+};
+
+// The attempt that lines at the end of a run attach to.
+struct EndAttempt {
+    bool has = false;
+    std::string siteName;
+    std::string sitePath;
+    TDateTime time = 0;
+};
+
+// Where the reading of a loaded log stopped and the parser's state there, so that what is appended
+// to the file later is read as if the whole file had been read at once.
+struct LogFollowState {
+    std::string path;
+    FileIdentity identity;         // which file was read
+    std::string firstLine;         // its first bytes, up to its first newline (at most 256)
+    std::uint64_t position = 0;    // just past the last complete line read
+    std::int32_t lines = 0;        // physical lines before position
+    EndAttempt attempt;            // the attempt the next lines attach to
+    std::int32_t attemptRank = 0;  // it came rank-th among its site's attempts at its time
+    // A last line without its newline that a whole load read: the text it was read as. When the line
+    // is completed the same, it is passed over; completed otherwise, the file must be read again.
+    bool tailRead = false;
+    std::string tailLine;
+    std::uint64_t tailBytes = 0;  // the bytes it was read from
+    bool followable = false;      // false for a stream, and after a Cancel at a prompt stopped the reading
+    bool stale = false;           // what was loaded no longer matches the file: it must be read again
+};
+
+// How a continuation went.
+enum class ContinueStatus {
+    Unchanged,     // nothing complete was appended
+    Appended,      // appended lines were read
+    Reload,        // the file is not the one loaded (shorter, replaced, another first line): read it again
+    Missing,       // the file is not there; what was loaded stays
+    Unreadable,    // the path cannot be opened as a log (a folder, no permission); what was loaded stays
+    NotFollowable  // the log was read from a stream, or its reading was stopped at a prompt
+};
+
+// What ReadAppended read, until TakeAppended puts it into the list.
+struct AppendedLines {
+    ParsedPart records;                 // the lines up to the first good site header
+    std::unique_ptr<TAlSiteList> bulk;  // a large rest, read from there in parts on several threads
+    LogFollowState next;                // the state once the records are in
+    bool rankKnown = false;             // next's attempt is the one reopened, whose rank stays
+    std::size_t newAttempts = 0;        // attempts that start in the appended lines
+    std::uint64_t bytes = 0;            // bytes read
+};
+
+}  // namespace kelvane
