@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "log/BrelLogParser.h"
+#include "log/GzipReader.h"
 #include "log/LineReader.h"
 #include "log/ParallelLoader.h"
 #include "platform/Exception.h"
@@ -70,9 +71,14 @@ void TBrelLogParser::ParseFile(const std::string& fileName, TAlSiteList& sites, 
     follow.path = fileName;
     FileReader file;
     if (!file.Open(fileName, cancel_)) throw FileOpenError("Error opening file: " + fileName);
+    // A compressed log is read as ParseFile reads it, and not followed: its text cannot be
+    // continued from a byte position.
+    std::string start = ReadStart(file);
+    if (GzipReader::IsGzip(start)) return ParseCompressed(file, std::move(start), fileName, sites);
     if (!file.IsRegular()) {
         // A stream is read as ParseFile reads it, and not followed.
         LineReader reader(file);
+        reader.Unread(start);
         ParseLines(reader, sites, 0);
         return;
     }

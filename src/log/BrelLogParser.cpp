@@ -121,14 +121,7 @@ void TBrelLogParser::ParseFile(const std::string& fileName, TAlSiteList& sites) 
     if (!file.Open(fileName, cancel_)) throw FileOpenError("Error opening file: " + fileName);
 
     // The first bytes tell a compressed log from a plain one, whatever the file is called.
-    std::string start(2, '\0');
-    std::size_t got = 0;
-    while (got < start.size()) {
-        const std::size_t n = file.Read(start.data() + got, start.size() - got);
-        if (n == 0) break;
-        got += n;
-    }
-    start.resize(got);
+    std::string start = ReadStart(file);
     if (GzipReader::IsGzip(start)) return ParseCompressed(file, std::move(start), fileName, sites);
 
     if (file.IsRegular()) {
@@ -147,6 +140,18 @@ void TBrelLogParser::ParseFile(const std::string& fileName, TAlSiteList& sites) 
         reader.Unread(start);
         ParseLines(reader, sites, 0);
     }
+}
+
+std::string TBrelLogParser::ReadStart(FileReader& file) {
+    std::string start(2, '\0');
+    std::size_t got = 0;
+    while (got < start.size()) {
+        const std::size_t n = file.Read(start.data() + got, start.size() - got);
+        if (n == 0) break;
+        got += n;
+    }
+    start.resize(got);
+    return start;
 }
 
 void TBrelLogParser::ParseCompressed(FileReader& file, std::string start, const std::string& fileName,

@@ -133,6 +133,8 @@ private:
     // As above for a whole input of its own, faulty lines put to the prompt.
     void ParseLines(LineReader& reader, TAlSiteList& sites, std::uint64_t totalBytes);
     // Reads a gzip-compressed file whose first bytes, start, were already taken from it.
+    // The first two bytes of a file just opened, fewer at its end: they tell a compressed log.
+    static std::string ReadStart(FileReader& file);
     void ParseCompressed(FileReader& file, std::string start, const std::string& fileName,
                          TAlSiteList& sites);
     // Sets up a reading into sites, or into part_ alone.

@@ -15,6 +15,7 @@
 #include "GzipSupport.h"
 #include "TestSupport.h"
 #include "log/BrelLogParser.h"
+#include "log/LogFollowState.h"
 #include "model/AlSiteList.h"
 #include "model/SiteTree.h"
 
@@ -108,6 +109,15 @@ TEST(GzipLogs, ReadLikeThePlainFileWhateverTheirName) {
         const Loaded got = LoadFile(compressed.Path());
         EXPECT_EQ(got.error, "");
         ExpectSame(got, plain);
+
+        // The window's load, which also notes where to follow a file from, reads it the same way
+        // and does not follow it: its text cannot be continued from a byte position.
+        PromptRecorder recorder;
+        TAlSiteList sites;
+        LogFollowState follow;
+        TBrelLogParser(Locale::Default(), recorder.Callback()).ParseFile(compressed.Path(), sites, follow);
+        ExpectSame(Finish(sites, recorder, {}), plain);
+        EXPECT_FALSE(follow.followable);
     }
 }
 
