@@ -271,9 +271,9 @@ TEST(UnitEvents, ManyEventsStillMergeBeforeAndAfterSorting) {
     EXPECT_EQ(unit.AlarmAt(n).Bits, 0x8u);
 }
 
-// Events are packed records: every time and every bit pattern comes back exactly, in and across
+// Every time and every bit pattern comes back exactly from the event lists, in and across
 // chunks, at the ends of the dates a log can hold, for the largest and smallest unit numbers.
-TEST(UnitEvents, PackedEventsKeepTimesAndBitsExactly) {
+TEST(UnitEvents, EventsKeepTimesAndBitsExactly) {
     const TDateTime early = At(1, 1, 1), late = At(9999, 12, 31, 23, 59, 59);
     const std::vector<std::uint32_t> bits = {0x1u, 0xFFFFFFFFu, 0x80000000u, 0xFFFFu, 0x10000u};
     // Ascending times: the first possible, a hair after it, around day 0, many in one year (with

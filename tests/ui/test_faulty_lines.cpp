@@ -87,7 +87,9 @@ Loaded LoadAnswering(const QString& path, const QString& script) {
     TempSettings settings;
     settings.StoreFilter(kNov1, kNov30, 0);
     TForm1 form(settings.store);
-    ModalAnswerer answerer;
+    // The large log under the sanitizers on a busy machine takes far longer than the usual deadline,
+    // after which the answerer would cancel the prompt it finds open.
+    ModalAnswerer answerer(300000);
     int asked = 0;
     answerer.On(QStringLiteral("ParserPrompt"), Scripted(script, asked));
     form.LoadLog(path, false);
@@ -166,6 +168,7 @@ void FaultyLinesTest::askingAgain() {
     QString untickedScript = script;
     untickedScript.replace(QLatin1Char('T'), QLatin1Char('O')).replace(QLatin1Char('X'), QLatin1Char('C'));
     const Loaded reference = LoadAnswering(log, untickedScript);
+    QVERIFY2(reference.unexpected.isEmpty(), qPrintable(reference.unexpected.join(QLatin1String(", "))));
     const bool readToEnd = untickedScript.endsWith(QLatin1Char('O'));
     QCOMPARE(reference.prompts.size(), readToEnd ? faulty : script.size());
     QCOMPARE(seen.tree, reference.tree);
