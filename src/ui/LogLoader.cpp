@@ -229,7 +229,9 @@ void LogLoader::Work(const std::shared_ptr<Job>& job) {
 }
 
 void LogLoader::ShowProgress(qint64 done, qint64 total) {
-    if (progress_) {
+    // A progress step that arrives while a faulty-line prompt is up would show the box (once it is
+    // due) above the prompt, where it takes the input the prompt waits for: it waits for the answer.
+    if (progress_ && !prompting_) {
         if (total > 0) {
             progress_->setValue(static_cast<int>(std::min<qint64>(1000, done * 1000 / total)));
         } else {
@@ -247,7 +249,10 @@ void LogLoader::ShowTakingIn(bool cancellable) {
 }
 
 FaultyLinePrompt::Answer LogLoader::AskPrompt(const QString& caption, const QString& text) {
-    return FaultyLinePrompt::Ask(window_, caption, text);
+    prompting_ = true;
+    const FaultyLinePrompt::Answer answer = FaultyLinePrompt::Ask(window_, caption, text);
+    prompting_ = false;
+    return answer;
 }
 
 void LogLoader::Finished(const std::shared_ptr<Job>& job) {
