@@ -229,9 +229,7 @@ void LogLoader::Work(const std::shared_ptr<Job>& job) {
 }
 
 void LogLoader::ShowProgress(qint64 done, qint64 total) {
-    // A progress step that arrives while a faulty-line prompt is up would show the box (once it is
-    // due) above the prompt, where it takes the input the prompt waits for: it waits for the answer.
-    if (progress_ && !prompting_) {
+    if (progress_) {
         if (total > 0) {
             progress_->setValue(static_cast<int>(std::min<qint64>(1000, done * 1000 / total)));
         } else {
@@ -249,10 +247,10 @@ void LogLoader::ShowTakingIn(bool cancellable) {
 }
 
 FaultyLinePrompt::Answer LogLoader::AskPrompt(const QString& caption, const QString& text) {
-    prompting_ = true;
-    const FaultyLinePrompt::Answer answer = FaultyLinePrompt::Ask(window_, caption, text);
-    prompting_ = false;
-    return answer;
+    // The progress box shows itself once its delay is over, prompt or not: shown later it would come
+    // above the prompt and take the input the prompt waits for, so it is shown first, beneath it.
+    if (progress_ && !progress_->isVisible()) progress_->show();
+    return FaultyLinePrompt::Ask(window_, caption, text);
 }
 
 void LogLoader::Finished(const std::shared_ptr<Job>& job) {

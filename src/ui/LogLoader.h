@@ -85,7 +85,6 @@ private:
     QWidget& window_;
     std::shared_ptr<Job> job_;
     QPointer<QProgressDialog> progress_;
-    bool prompting_ = false;  // a faulty-line prompt is up
     QEventLoop* loop_ = nullptr;
 };
 
