@@ -279,6 +279,19 @@ inline QStringList RowTexts(const QModelIndex& row) {
     return texts;
 }
 
+// Every row of the tree, units indented under their sites, each row's texts joined by '|', as shown.
+inline QStringList TreeTexts(const TForm1& form) {
+    QStringList shown;
+    const QAbstractItemModel* model = TreeOf(form)->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QModelIndex site = model->index(row, 0);
+        shown << RowTexts(site).join(QLatin1Char('|'));
+        for (int unit = 0; unit < model->rowCount(site); ++unit)
+            shown << QStringLiteral("  ") + RowTexts(model->index(unit, 0, site)).join(QLatin1Char('|'));
+    }
+    return shown;
+}
+
 // Texts of one column over the site rows, in the order shown.
 inline QStringList SiteColumn(const TForm1& form, int column) {
     const QAbstractItemModel* model = TreeOf(form)->model();

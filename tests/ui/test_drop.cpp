@@ -23,19 +23,6 @@ namespace {
 
 constexpr Qt::DropActions kFileManagerActions = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
 
-// Every row of the tree, units under their sites, as shown.
-QStringList TreeTexts(const TForm1& form) {
-    QStringList shown;
-    const QAbstractItemModel* model = TreeOf(form)->model();
-    for (int row = 0; row < model->rowCount(); ++row) {
-        const QModelIndex site = model->index(row, 0);
-        shown << RowTexts(site).join(QLatin1Char('|'));
-        for (int unit = 0; unit < model->rowCount(site); ++unit)
-            shown << QStringLiteral("  ") + RowTexts(model->index(unit, 0, site)).join(QLatin1Char('|'));
-    }
-    return shown;
-}
-
 // How far a drag got: whether the window welcomed it as it entered, and whether it took the drop.
 struct DropSeen {
     bool entered = false;

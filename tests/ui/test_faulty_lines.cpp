@@ -50,19 +50,6 @@ bool WriteLog(const QString& path, const QByteArray& bytes) {
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
-// Every row of the tree, units under their sites, as shown.
-QStringList TreeTexts(const TForm1& form) {
-    QStringList shown;
-    const QAbstractItemModel* model = TreeOf(form)->model();
-    for (int row = 0; row < model->rowCount(); ++row) {
-        const QModelIndex site = model->index(row, 0);
-        shown << RowTexts(site).join(QLatin1Char('|'));
-        for (int unit = 0; unit < model->rowCount(site); ++unit)
-            shown << QStringLiteral("  ") + RowTexts(model->index(unit, 0, site)).join(QLatin1Char('|'));
-    }
-    return shown;
-}
-
 // Answers the n-th prompt by the n-th letter of script, the last letter answering every later one:
 // O is OK, C Cancel, T OK with the box ticked, X Cancel with the box ticked.
 ModalAnswerer::Answer Scripted(const QString& script, int& asked) {

@@ -36,7 +36,7 @@ using namespace kelvane::uitest;
 namespace {
 
 // The rows of the tree as shown: each site row's five texts joined by " | ".
-QStringList TreeTexts(const TForm1& form) {
+QStringList SortedSiteRows(const TForm1& form) {
     const QAbstractItemModel* model = TreeOf(form)->model();
     QStringList rows;
     for (int row = 0; row < model->rowCount(); ++row) {
@@ -79,13 +79,13 @@ void ChooseInMenu(const TForm1& form, const char* menuName, const char* actionNa
 // Start to the sites it shows, and the tree shows the result.
 void ExpectWindowStillWorks(TForm1& form, ModalAnswerer& answerer) {
     QVERIFY(form.isVisible());
-    QCOMPARE(TreeTexts(form), kLoadedRows);
+    QCOMPARE(SortedSiteRows(form), kLoadedRows);
     StartEdit(form)->setDate(QDate(2006, 11, 20));
     ClickToolButton(form, "dxRefresh");
-    QCOMPARE(TreeTexts(form), kRowsFromThe20th);
+    QCOMPARE(SortedSiteRows(form), kRowsFromThe20th);
     StartEdit(form)->setDate(kNov1);
     ChooseInMenu(form, "ViewMenu", "dxRefresh");
-    QCOMPARE(TreeTexts(form), kLoadedRows);
+    QCOMPARE(SortedSiteRows(form), kLoadedRows);
     QVERIFY(answerer.unexpected.isEmpty());
 }
 
@@ -311,7 +311,7 @@ void ResilienceTest::failingCommand() {
     TForm1 form(settings.store);
     QVERIFY(ShowAndActivate(form));
     form.LoadLog(Fixture("ui_open_a.log"), false);
-    QCOMPARE(TreeTexts(form), kLoadedRows);
+    QCOMPARE(SortedSiteRows(form), kLoadedRows);
 
     auto* boom = new QAction(QStringLiteral("Boom"), &form);
     boom->setObjectName(QStringLiteral("Boom"));
@@ -424,11 +424,11 @@ void ResilienceTest::refreshKeyBeforeAndAfterAFailure() {
         QCoreApplication::processEvents();
     };
     pressRefreshKey(QDate(2006, 11, 20));
-    QCOMPARE(TreeTexts(form), kRowsFromThe20th);
+    QCOMPARE(SortedSiteRows(form), kRowsFromThe20th);
     QTest::mouseMove(failing, QPoint(10, 10));
     QTRY_COMPARE_WITH_TIMEOUT(answerer.boxes.size(), 1, 5000);
     pressRefreshKey(kNov1);
-    QCOMPARE(TreeTexts(form), kLoadedRows);
+    QCOMPARE(SortedSiteRows(form), kLoadedRows);
     QVERIFY(answerer.unexpected.isEmpty());
 }
 
