@@ -290,12 +290,18 @@ void TBrelLogParser::ParseLine(std::string_view line) {
 void TBrelLogParser::ReadSiteHeader(std::string_view line, TDateTime& time, std::string_view& name,
                                     std::string_view& path) const {
     const std::string_view work = line.size() > 11 ? line.substr(11) : std::string_view();
-    const std::size_t p = FindText(work, " Site");
-    if (p == std::string_view::npos) throw Exception("Site - incomplete line");
-
-    const std::string_view dateText = work.substr(0, p);
-    if (!locale_.ParseDateTime(dateText, time)) {
-        throw Exception("'" + std::string(dateText) + "' is not a valid date and time");
+    // The usual header has its time stamp in the usual shape right before " Site"; digits and
+    // separators cannot hold " Site", so that is where the search would have stopped first.
+    constexpr std::size_t kUsual = 19;
+    std::size_t p = kUsual;
+    if (!(work.size() >= kUsual + 5 && std::memcmp(work.data() + kUsual, " Site", 5) == 0 &&
+          locale_.ParseDateTime(work.substr(0, kUsual), time, dateMemo_))) {
+        p = FindText(work, " Site");
+        if (p == std::string_view::npos) throw Exception("Site - incomplete line");
+        const std::string_view dateText = work.substr(0, p);
+        if (!locale_.ParseDateTime(dateText, time, dateMemo_)) {
+            throw Exception("'" + std::string(dateText) + "' is not a valid date and time");
+        }
     }
 
     path = work.size() > p + 7 ? work.substr(p + 7) : std::string_view();

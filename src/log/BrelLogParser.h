@@ -159,6 +159,7 @@ private:
     bool ReportError(const std::string& message, std::string_view line);
 
     Locale locale_;
+    mutable Locale::DateMemo dateMemo_;  // header dates read by this parser, on its one thread
     ParsePrompt prompt_;
     ParseProgress progress_;
     const CancelToken* cancel_ = nullptr;

@@ -63,9 +63,18 @@ public:
     void Clear();
 
 private:
-    struct Site {
-        std::string name;
+    // A site this object has met in any part: names and paths are kept from part to part, so a
+    // part does not build its name table again (most parts of a log name the same sites).
+    struct Known {
+        std::string name;  // as the first header of the current part naming it spelled it
         std::string path;
+        std::uint32_t stamp = 0;  // the part it was last met in (stamp_ while it is in sites_)
+        std::uint32_t local = 0;  // its number in sites_ while stamp is current
+        std::uint32_t next = 0;   // known_ number + 1 of the site named after it last time; 0: none
+    };
+    // A site of this part, in order of first appearance.
+    struct Site {
+        std::uint32_t known = 0;  // in known_
         std::uint32_t attempts = 0;
         std::uint32_t events = 0;
         std::uint32_t runs = 0;  // after Group: runs of events of one unit and kind
@@ -87,8 +96,17 @@ private:
         v.resize(n);
     }
 
+    const Known& KnownOf(std::uint32_t site) const { return known_[sites_[site].known]; }
+    // Appends a site's events (first to last, in line order) to groupedEvents_ as runs of one unit
+    // and kind in (unit, kind) order, each run in line order with equal times in a row merged.
+    void GroupSiteEvents(Event* first, Event* last, Site& site);
+    void AddToRun(const Event& e, bool newRun);
+
+    std::vector<Known> known_;
+    SiteIndex<std::uint32_t> index_{256};  // known_ number + 1 by name, kept from part to part
+    std::uint32_t stamp_ = 1;              // this part's stamp among known_
+    std::uint32_t lastKnown_ = 0;          // known_ number + 1 of the last site named; 0: none
     std::vector<Site> sites_;
-    SiteIndex<std::uint32_t> index_{256};      // site number + 1 by name
     std::uint32_t lastSite_ = 0;               // the site of the last lookup, when sites_ is not empty
     std::vector<TAlConn> attempts_;            // in line order
     std::vector<std::uint32_t> attemptSites_;  // the site of attempts_[i] at i

@@ -139,7 +139,8 @@ StringList AppTripKeyList() { return KeyList(kTripCodeCount, AppTripStr); }
 int AppAlarmCode(std::string_view name) {
     if (name.empty()) return 0x0080;
     for (const AlarmName& row : kAlarmNameTable) {
-        if (row.name.starts_with(name)) return row.bit;
+        // The first byte rules out most rows before a whole comparison.
+        if (row.name[0] == name[0] && row.name.starts_with(name)) return row.bit;
     }
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace kelvane {
 
@@ -190,9 +191,25 @@ bool AllDigits(const char* p, int n) {
 // The usual shape of a log's time stamp, a four-digit year and two-digit fields ("17/11/2006 09:33:49"),
 // read directly; false sends the text to the general reading.
 bool Locale::ParseFixedDateTime(std::string_view text, TDateTime& value) const {
+    TDateTime time = 0;
+    TDateTime date = 0;
+    if (!ParseFixedTime(text, time) || !ParseFixedDate(text.data(), date)) return false;
+    value = ComposeDateTime(date, time);
+    return true;
+}
+
+bool Locale::ParseFixedTime(std::string_view text, TDateTime& time) const {
     if (text.size() != 19 || text[10] != ' ' || !IsTimeSeparator(text[13]) || text[16] != text[13])
         return false;
     const char* p = text.data();
+    if (!AllDigits(p + 11, 2) || !AllDigits(p + 14, 2) || !AllDigits(p + 17, 2)) return false;
+    const int hour = Two(p + 11), minute = Two(p + 14), second = Two(p + 17);
+    if (hour > 23 || minute > 59 || second > 59) return false;
+    time = EncodeTime(hour, minute, second, 0);
+    return true;
+}
+
+bool Locale::ParseFixedDate(const char* p, TDateTime& date) const {
     int day = 0, month = 0, year = 0;
     if (dateOrder == DateOrder::YMD) {
         if (!IsDateSeparator(p[4]) || p[7] != p[4] || !AllDigits(p, 4) || !AllDigits(p + 5, 2) ||
@@ -210,11 +227,28 @@ bool Locale::ParseFixedDateTime(std::string_view text, TDateTime& value) const {
         day = dateOrder == DateOrder::DMY ? first : second;
         month = dateOrder == DateOrder::DMY ? second : first;
     }
-    if (!AllDigits(p + 11, 2) || !AllDigits(p + 14, 2) || !AllDigits(p + 17, 2)) return false;
-    const int hour = Two(p + 11), minute = Two(p + 14), second = Two(p + 17);
-    if (hour > 23 || minute > 59 || second > 59 || !IsValidDate(year, month, day)) return false;
-    value = ComposeDateTime(EncodeDate(year, month, day), EncodeTime(hour, minute, second, 0));
+    if (!IsValidDate(year, month, day)) return false;
+    date = EncodeDate(year, month, day);
     return true;
+}
+
+bool Locale::ParseDateTime(std::string_view text, TDateTime& value, DateMemo& memo) const {
+    TDateTime time = 0;
+    if (ParseFixedTime(text, time)) {
+        if (memo.valid && std::memcmp(text.data(), memo.text, sizeof memo.text) == 0) {
+            value = ComposeDateTime(memo.date, time);
+            return true;
+        }
+        TDateTime date = 0;
+        if (ParseFixedDate(text.data(), date)) {
+            std::memcpy(memo.text, text.data(), sizeof memo.text);
+            memo.date = date;
+            memo.valid = true;
+            value = ComposeDateTime(date, time);
+            return true;
+        }
+    }
+    return ParseDateTime(text, value);
 }
 
 namespace {

@@ -47,6 +47,17 @@ struct Locale {
     // Reads a date, optionally followed by a time of day, or a time alone; false when it does not convert.
     bool ParseDateTime(std::string_view text, TDateTime& value) const;
 
+    // The date of the last time stamp of the usual shape read with it: consecutive log headers
+    // mostly share their date, which then is not read again. One memo serves one reader of one
+    // unchanged locale.
+    struct DateMemo {
+        char text[10] = {};
+        TDateTime date = 0;
+        bool valid = false;
+    };
+    // As ParseDateTime, with the same results, reusing the memo's date where it applies.
+    bool ParseDateTime(std::string_view text, TDateTime& value, DateMemo& memo) const;
+
     // A copy for reading log dates: in the chosen order with any of the other separators (System keeps
     // this locale's order and separators), two-digit years placed around today's year.
     Locale ForLogDates(LogDateOrder order, TDateTime today) const;
@@ -62,6 +73,10 @@ struct Locale {
 
 private:
     bool ParseFixedDateTime(std::string_view text, TDateTime& value) const;
+    // The two halves of the usual shape: the ten date characters, and the whole text's length, its
+    // blank after the date and its time of day.
+    bool ParseFixedDate(const char* p, TDateTime& date) const;
+    bool ParseFixedTime(std::string_view text, TDateTime& time) const;
 };
 
 // A date formatted by pattern: d, dd, m/M, mm/MM, yy, yyyy; other characters are copied ("yyyy-mm-dd").

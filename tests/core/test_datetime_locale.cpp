@@ -254,5 +254,34 @@ TEST(LocaleParse, YearMonthDayAndDottedDates) {
     for (const auto& c : dottedCases) CheckParse(dotted, c);
 }
 
+// Reading with a memo of the last date must give what reading without one gives, whatever came
+// before: the same date with other times, times that do not convert after a good date, a date
+// that does not convert, other shapes, and a locale whose order reads the same characters otherwise.
+TEST(LocaleParse, DateMemoGivesWhatAFreshReadingGives) {
+    const char* const sequence[] = {
+        "17/11/2006 09:33:49", "17/11/2006 23:59:59", "17/11/2006 24:00:00", "17/11/2006 09:33",
+        "17/11/2006 09.33.49", "17/11/2006 09:33:49", "17/11/2006x09:33:49", "18/11/2006 00:00:00",
+        "29/02/2006 10:00:00", "29/02/2006 10:00:01", "17/11/2006",          "09:33:49",
+        "17/11/2006 09:33:4x", "17/11/2006 09:33:49", "1/2/2006 07:05:09",   "01/02/2006 07:05:09",
+        "01/02/2006 07:05:10", "30/12/1899 00:00:01", "29/12/1899 12:00:00", "29/12/1899 12:00:01",
+    };
+    Locale mdy = Locale::Default();
+    ASSERT_TRUE(mdy.SetShortDatePattern("MM/dd/yyyy"));
+    Locale chosen = Locale::Default().ForLogDates(LogDateOrder::YMD, At(2026, 1, 1));
+    for (const Locale& locale : {Locale::Default(), mdy, chosen}) {
+        Locale::DateMemo memo;
+        for (const char* text : sequence) {
+            SCOPED_TRACE(text);
+            TDateTime fresh = -1;
+            TDateTime memoised = -1;
+            const bool ok = locale.ParseDateTime(text, fresh);
+            EXPECT_EQ(locale.ParseDateTime(text, memoised, memo), ok);
+            if (ok) {
+                EXPECT_EQ(memoised, fresh);
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace kelvane
