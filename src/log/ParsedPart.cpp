@@ -1,9 +1,6 @@
 #include "log/ParsedPart.h"
 
 #include <algorithm>
-#include <array>
-#include <tuple>
-#include <utility>
 
 namespace kelvane {
 
@@ -30,7 +27,7 @@ std::uint32_t ParsedPart::SiteFor(std::string_view name, std::string_view path) 
         if (known.path != path) known.path.assign(path);
         known.stamp = stamp_;
         known.local = static_cast<std::uint32_t>(sites_.size());
-        sites_.push_back(Site{entry - 1, 0, 0, 0});
+        sites_.push_back(Site{entry - 1, 0, 0});
     }
     lastSite_ = known.local;
     return lastSite_;
@@ -77,8 +74,8 @@ bool ParsedPart::ReviseReopened(TAlSiteList& sites, std::int32_t rank) const {
 
 void ParsedPart::Group() {
     if (grouped_) return;
-    // A counting sort: each site's records go to its own stretch, in line order. A reopened attempt
-    // is in its list already and is left out.
+    // A counting sort: each site's attempts go to its own stretch, in line order. A reopened
+    // attempt is in its list already and is left out.
     std::vector<std::uint32_t>& next = next_;
     Fit(next, sites_.size());
     std::uint32_t at = 0;
@@ -90,95 +87,40 @@ void ParsedPart::Group() {
     for (std::size_t i = reopened_ ? 1 : 0; i < attempts_.size(); ++i)
         groupedConns_[next[attemptSites_[i]]++] = attempts_[i];
 
+    // Events the same way, each beside its unit and kind. Taking them in then hands a site's
+    // events to its units a stretch of one unit and kind at a time, which keeps line order per unit.
     at = 0;
     for (std::size_t k = 0; k < sites_.size(); ++k) {
         next[k] = at;
         at += sites_[k].events;
     }
-    Fit(bySite_, events_.size());
-    for (const Event& e : events_) bySite_[next[attemptSites_[e.attempt]]++] = e;
-
-    runs_.clear();
-    groupedEvents_.clear();
-    if (groupedEvents_.capacity() < events_.size())
-        groupedEvents_.reserve(events_.size() + events_.size() / 4);
-    Event* first = bySite_.data();
-    for (Site& site : sites_) {
-        Event* last = first + site.events;
-        GroupSiteEvents(first, last, site);
-        first = last;
+    Fit(groupedEvents_, at);
+    Fit(groupedKeys_, at);
+    for (const Event& e : events_) {
+        const std::uint32_t to = next[attemptSites_[e.attempt]]++;
+        groupedEvents_[to] = TAlUnitAlarm(attempts_[e.attempt].Time, e.bits);
+        groupedKeys_[to] = EventKey{e.unit, e.trip};
     }
     grouped_ = true;
-}
-
-void ParsedPart::GroupSiteEvents(Event* first, Event* last, Site& site) {
-    // Within a site, events by unit and kind (keeping line order), so that each unit is looked up
-    // once and its events go to it together. A site has few units, so each of its (unit, kind)
-    // keys takes one pass over its events; many keys take a stable sort instead.
-    site.runs = 0;
-    if (first == last) return;
-    using Key = std::pair<std::int32_t, bool>;
-    constexpr std::size_t kFewKeys = 16;
-    std::array<Key, kFewKeys> keys;
-    std::size_t count = 0;
-    for (const Event* e = first; e != last && count <= kFewKeys; ++e) {
-        const Key key{e->unit, e->trip};
-        if (std::find(keys.begin(), keys.begin() + static_cast<std::ptrdiff_t>(count), key) !=
-            keys.begin() + static_cast<std::ptrdiff_t>(count))
-            continue;
-        if (count == kFewKeys) {
-            ++count;
-            break;
-        }
-        keys[count++] = key;
-    }
-    if (count > kFewKeys) {
-        std::stable_sort(first, last, [](const Event& a, const Event& b) {
-            return std::tie(a.unit, a.trip) < std::tie(b.unit, b.trip);
-        });
-        for (const Event* e = first; e != last; ++e) {
-            const bool newRun = e == first || e->unit != (e - 1)->unit || e->trip != (e - 1)->trip;
-            site.runs += newRun;
-            AddToRun(*e, newRun);
-        }
-        return;
-    }
-    std::sort(keys.begin(), keys.begin() + static_cast<std::ptrdiff_t>(count));
-    for (std::size_t k = 0; k < count; ++k) {
-        bool newRun = true;
-        for (const Event* e = first; e != last; ++e) {
-            if (e->unit != keys[k].first || e->trip != keys[k].second) continue;
-            AddToRun(*e, newRun);
-            newRun = false;
-        }
-        ++site.runs;
-    }
-}
-
-void ParsedPart::AddToRun(const Event& e, bool newRun) {
-    const TDateTime time = attempts_[e.attempt].Time;
-    if (newRun) {
-        runs_.push_back(Run{e.unit, e.trip, static_cast<std::uint32_t>(groupedEvents_.size()), 0});
-    } else if (groupedEvents_.back().Time == time) {
-        // An event at the time of the one before joins it, as it would on arrival.
-        groupedEvents_.back().Bits |= e.bits;
-        return;
-    }
-    groupedEvents_.emplace_back(time, e.bits);
-    ++runs_.back().count;
 }
 
 void ParsedPart::TakeInto(TAlSiteList& sites) {
     Group();
     const TAlConn* conn = groupedConns_.data();
-    const Run* run = runs_.data();
+    std::size_t event = 0;
     for (const Site& s : sites_) {
         const Known& known = known_[s.known];
         TAlSite& site = *sites.AddSite(known.name, known.path);
         site.AppendConns(conn, s.attempts);
         conn += s.attempts;
-        for (const Run* end = run + s.runs; run != end; ++run) {
-            site.AddUnitEvents(run->unit, run->trip, groupedEvents_.data() + run->start, run->count);
+        // The units are made in the order their events first appear; the list orders them by
+        // number when it sums up.
+        for (const std::size_t end = event + s.events; event < end;) {
+            const EventKey key = groupedKeys_[event];
+            std::size_t stretch = event + 1;
+            while (stretch < end && groupedKeys_[stretch] == key) ++stretch;
+            site.AddUnitEvents(key.unit, key.trip, groupedEvents_.data() + event, stretch - event);
+            event = stretch;
         }
     }
     Clear();
@@ -196,9 +138,8 @@ void ParsedPart::Clear() {
     attemptSites_.clear();
     events_.clear();
     groupedConns_.clear();
-    bySite_.clear();
-    runs_.clear();
     groupedEvents_.clear();
+    groupedKeys_.clear();
     grouped_ = false;
     reopened_ = false;
     reopenedOnline_ = false;

@@ -53,9 +53,8 @@ public:
     std::size_t AttemptCount() const { return attempts_.size(); }
     bool Empty() const { return sites_.empty(); }
 
-    // Sorts the records by site, and each site's events by unit and kind, keeping line order
-    // within each. Needs no list, so a reading thread does it before handing the part over;
-    // TakeInto does it when it has not been done.
+    // Sorts the records by site, keeping line order within each. Needs no list, so a reading
+    // thread does it before handing the part over; TakeInto does it when it has not been done.
     void Group();
     // Takes every record into the list as if each line had been handled there (sites created in
     // order of appearance, attempts appended, events merged by time), then empties the part.
@@ -77,7 +76,6 @@ private:
         std::uint32_t known = 0;  // in known_
         std::uint32_t attempts = 0;
         std::uint32_t events = 0;
-        std::uint32_t runs = 0;  // after Group: runs of events of one unit and kind
     };
     // An event refers to its attempt, which holds its time and site: 16 bytes rather than 24.
     struct Event {
@@ -85,6 +83,12 @@ private:
         std::int32_t unit = 0;
         std::uint32_t bits = 0;
         bool trip = false;
+    };
+    // The unit and kind of an event in groupedEvents_, beside it.
+    struct EventKey {
+        std::int32_t unit = 0;
+        bool trip = false;
+        bool operator==(const EventKey&) const = default;
     };
 
     // Sizes v for n elements, growing its capacity with room to spare: parts differ a little in
@@ -97,10 +101,6 @@ private:
     }
 
     const Known& KnownOf(std::uint32_t site) const { return known_[sites_[site].known]; }
-    // Appends a site's events (first to last, in line order) to groupedEvents_ as runs of one unit
-    // and kind in (unit, kind) order, each run in line order with equal times in a row merged.
-    void GroupSiteEvents(Event* first, Event* last, Site& site);
-    void AddToRun(const Event& e, bool newRun);
 
     std::vector<Known> known_;
     SiteIndex<std::uint32_t> index_{256};  // known_ number + 1 by name, kept from part to part
@@ -110,23 +110,15 @@ private:
     std::uint32_t lastSite_ = 0;               // the site of the last lookup, when sites_ is not empty
     std::vector<TAlConn> attempts_;            // in line order
     std::vector<std::uint32_t> attemptSites_;  // the site of attempts_[i] at i
-    std::vector<Event> events_;
-    // A site's events of one unit and kind, in line order, equal times in a row merged.
-    struct Run {
-        std::int32_t unit = 0;
-        bool trip = false;
-        std::uint32_t start = 0;  // in groupedEvents_
-        std::uint32_t count = 0;
-    };
+    std::vector<Event> events_;                // in line order
 
     bool grouped_ = false;
     bool reopened_ = false;                    // attempts_[0] is in a list already (Reopen)
     bool reopenedOnline_ = false;              // a line set its time online
     std::vector<std::uint32_t> next_;          // Group's counting sort: the next place of each site
     std::vector<TAlConn> groupedConns_;        // by site, then line order
-    std::vector<Event> bySite_;                // events by site, then line order
-    std::vector<Run> runs_;                    // by site
-    std::vector<TAlUnitAlarm> groupedEvents_;  // by run
+    std::vector<TAlUnitAlarm> groupedEvents_;  // by site, then line order
+    std::vector<EventKey> groupedKeys_;        // the unit and kind of groupedEvents_[i] at i
 };
 
 }  // namespace kelvane
