@@ -12,7 +12,7 @@
 #     resident memory and CPU time (user + system);
 #   - straight-line growth: the dense shape at 256 MiB, 1 GiB and 4 GiB (written for the run and
 #     deleted after), "kelvane-report tree" on each, its time and memory per MiB against the
-#     smallest's;
+#     smallest's, the program's resting footprint (the same on a log of one attempt) taken off;
 #   - bench_load: the load (parse and summaries), a Refresh (filter and tree rows) and the daily
 #     figures of the period (kelvane-report daily, the window's overview), best of 3;
 #   - bench_window: the window's Refresh, a change of focus to the busiest site (chart drawn again)
@@ -204,12 +204,27 @@ section "kelvane-report tree, dense log (best of 3)"
 tree_runs "$dense" 3
 dense_tree="$tree_wall" dense_rss="$tree_rss"
 
-# Straight-line growth: the dense shape at three sizes, each written for this run and deleted after.
+# Straight-line growth: the dense shape at three sizes, each written for this run and deleted after
+# (the size of the logs above is reused). The load's own cost is what grows with the log, so the
+# rows compare it without the program's resting footprint: the time and peak memory of the same
+# command on a log of one attempt, measured here and printed with them.
 growth_rows=""
+rest_wall=0 rest_rss=0
 if ((run_growth)); then
+    section "Resting footprint: kelvane-report tree on a log of one attempt (best of 3)"
+    rest_log="$dir/one-attempt.log"
+    printf '*** [0001] 02/09/2006 00:00:02 Site: D:\\Logs\\Ashford\\\r\nOnline: 297\r\n' > "$rest_log"
+    tree_runs "$rest_log" 3
+    rest_wall="$tree_wall" rest_rss="$tree_rss"
+    rm -f "$rest_log"
     growth_sizes=($((size_mb / 4)) "$size_mb" $((size_mb * 4)))
     for mb in "${growth_sizes[@]}"; do
         section "Growth: dense log of $mb MiB (best of 2)"
+        if ((mb == size_mb)); then
+            tree_runs "$dense" 2
+            growth_rows+="$mb $dense_bytes $tree_wall $tree_cpu $tree_rss"$'\n'
+            continue
+        fi
         growth_log="$dir/growth-dense-${mb}mb.log"
         "$bin/kelvane-genlog" --dense --size-mb "$mb" --seed 20061117 -o "$growth_log"
         cat "$growth_log" > /dev/null
@@ -314,7 +329,7 @@ cores="$(nproc)"
 awk -v wc="$wc_s" -v tree="$tree_best" -v rss="$rss_kib" -v bytes="$big_bytes" \
     -v dwc="$dense_wc_s" -v dtree="$dense_tree" -v drss="$dense_rss" -v dbytes="$dense_bytes" \
     -v dwr="$dense_win_refresh" -v dwf="$dense_win_focus" -v dattempts="$dense_focus_attempts" \
-    -v growth="$growth_rows" \
+    -v growth="$growth_rows" -v rwall="$rest_wall" -v rrss="$rest_rss" \
     -v load="$load_best" -v refresh="$refresh_best" -v wr="$win_refresh" -v wf="$win_focus" \
     -v daily="$daily_best" -v drows="$daily_rows" -v wn="$win_network" -v nd="$network_days" \
     -v dwn="$dense_win_network" -v dnd="$dense_network_days" \
@@ -344,14 +359,20 @@ BEGIN {
     first = 0
     for (i = 1; i <= n; i++) {
         if (split(lines[i], g, " ") < 5) continue
-        # g: MiB, bytes, wall s, CPU s, peak RSS KiB; each row per byte against the smallest row.
-        if (!first) { first = 1; tb = g[3] / g[2]; cb = g[4] / g[2]; rb = g[5] / g[2] }
-        tr = (g[3] / g[2]) / tb; cr = (g[4] / g[2]) / cb; rr = (g[5] / g[2]) / rb
+        # g: MiB, bytes, wall s, CPU s, peak RSS KiB. The time and memory of the load itself (the resting
+        # footprint taken off) per byte, against the smallest row.
+        if (!first) {
+            first = 1
+            note("growth: resting footprint (one attempt)", sprintf("%.3f s", rwall), sprintf("peak RSS %.1f MiB; taken off below", rrss / 1024))
+            tb = (g[3] - rwall) / g[2]; cb = g[4] / g[2]; rb = (g[5] - rrss) / g[2]
+        }
+        tr = ((g[3] - rwall) / g[2]) / tb; cr = (g[4] / g[2]) / cb; rr = ((g[5] - rrss) / g[2]) / rb
         row(sprintf("growth, dense %d MiB: load time (wall)", g[1]), sprintf("%.2f s", g[3]),
             sprintf("per byte %.2f x smallest", tr), tr >= 0.9 && tr <= 1.1)
         note("  the same, CPU (user + system)", sprintf("%.2f s", g[4]), sprintf("per byte %.2f x smallest", cr))
         row(sprintf("growth, dense %d MiB: peak RSS", g[1]), sprintf("%.0f MiB", g[5] / 1024),
             sprintf("per byte %.2f x smallest", rr), rr >= 0.9 && rr <= 1.1)
+        note("", "", sprintf("RSS / log = %.3f (%.3f with the resting footprint)", (g[5] - rrss) * 1024 / g[2], g[5] * 1024 / g[2]))
     }
     note("  load: bench_load (parse + summaries)", sprintf("%.2f s", load), "sparse log")
     row("refresh: bench_load (filter + tree rows)", sprintf("%.4f s", refresh),
