@@ -29,7 +29,8 @@ struct ParallelLoader::Part {
 
 namespace {
 
-constexpr std::size_t kScanWindow = 64u << 10;
+// Headers come every few hundred bytes: a small window finds one, with little read in vain.
+constexpr std::size_t kScanWindow = 8u << 10;
 
 }  // namespace
 
@@ -82,7 +83,7 @@ void ParallelLoader::Load(FileReader& file, std::uint64_t size, TAlSiteList& sit
     StopWorkers();
     LoadCancelled::ThrowIfCancelled(cancel);
     if (parser_.progress_) parser_.progress_(size_, size_);
-    sites.UpdateSummaries();
+    sites.UpdateSummaries(threads_);
     if (failure_) std::rethrow_exception(failure_);
 }
 

@@ -1,7 +1,9 @@
 #include "model/AlSiteList.h"
 
 #include <algorithm>
+#include <exception>
 #include <string>
+#include <thread>
 
 #include "model/ModelError.h"
 #include "model/SiteName.h"
@@ -75,11 +77,41 @@ void TAlSiteList::Absorb(TAlSiteList& other) {
     other.Clear();
 }
 
-void TAlSiteList::UpdateSummaries() {
+void TAlSiteList::UpdateSummaries() { UpdateSummaries(1); }
+
+void TAlSiteList::UpdateSummaries(int threads) {
     EnsureOrder();
-    for (TAlSite* site : order_) {
-        site->SortUnits();
-        site->UpdateConnSummary();
+    const auto sumUp = [this](std::size_t first, std::size_t last) {
+        for (std::size_t i = first; i < last; ++i) {
+            order_[i]->SortUnits();
+            order_[i]->UpdateConnSummary();
+        }
+    };
+    const std::size_t n = order_.size();
+    const auto count = static_cast<std::size_t>(std::max(1, threads));
+    if (count == 1 || n < 2 * count) return sumUp(0, n);
+    // Sites share nothing that summing up changes; each thread takes an even share of them. A
+    // failure (out of memory) on a helper is raised here once all have stopped.
+    std::vector<std::exception_ptr> failures(count);
+    std::vector<std::thread> helpers;
+    helpers.reserve(count - 1);
+    for (std::size_t t = 1; t < count; ++t) {
+        helpers.emplace_back([&, t] {
+            try {
+                sumUp(n * t / count, n * (t + 1) / count);
+            } catch (...) {
+                failures[t] = std::current_exception();
+            }
+        });
+    }
+    try {
+        sumUp(0, n / count);
+    } catch (...) {
+        failures[0] = std::current_exception();
+    }
+    for (std::thread& helper : helpers) helper.join();
+    for (const std::exception_ptr& failure : failures) {
+        if (failure) std::rethrow_exception(failure);
     }
 }
 

@@ -36,6 +36,8 @@ public:
     void Clear();
     // Sorts every site's units, events and attempts and recomputes its summaries.
     void UpdateSummaries();
+    // The same on up to threads threads (each site is summed up on its own), for large lists.
+    void UpdateSummaries(int threads);
     // Takes every site of other into this list, as if other's logs had been read into this list
     // after its own: a site already here keeps its name and path and gains the other's attempts and
     // events. other is left empty; call UpdateSummaries afterwards.

@@ -409,6 +409,37 @@ TEST(Summaries, UnitsAndEventsSortedOnEverySite) {
     EXPECT_EQ(seven->AlarmAt(0).Bits, 0xAu);
 }
 
+// Summing up on several threads gives each site what one thread gives it: units by number, events
+// and attempts by time, the summaries, for lists smaller and larger than the threads' shares.
+TEST(Summaries, SeveralThreadsSumUpAsOneDoes) {
+    const auto fill = [](TAlSiteList& list, int sites) {
+        for (int s = 0; s < sites; ++s) {
+            TAlSite* site = list.AddSite("Site " + std::to_string((s * 7919) % sites), "p");
+            for (int k = 0; k < 300; ++k) {
+                const int day = 1 + (k * 13 + s) % 28;
+                TAlConn conn(At(2006, 11, day, k % 24, (k * 7) % 60, 0));
+                conn.OnlineSecs = static_cast<std::uint32_t>((k * s) % 5);
+                conn.Status = (k % 11 == 0) ? 0x8u : 0u;
+                site->AddConn(conn);
+                if (k % 3 == 0) site->AddUnitAlarm((k * 5 + s) % 4, 1u << (k % 16), conn.Time);
+                if (k % 4 == 0) site->AddUnitTrip((k + s) % 3, 1u << (k % 9), conn.Time);
+            }
+        }
+    };
+    for (const int sites : {1, 3, 8, 61}) {
+        for (const int threads : {2, 3, 8}) {
+            SCOPED_TRACE(std::to_string(sites) + " sites, " + std::to_string(threads) + " threads");
+            TAlSiteList one;
+            TAlSiteList several;
+            fill(one, sites);
+            fill(several, sites);
+            one.UpdateSummaries();
+            several.UpdateSummaries(threads);
+            EXPECT_EQ(test::DumpModel(several), test::DumpModel(one));
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Reading a log again
 
