@@ -132,7 +132,27 @@ void NetworkChart::BuildLegend() {
     legend->setMargins(QMargins(5, 2, 5, 2));
 }
 
+void NetworkChart::SourceChanged() {
+    outOfDate_ = true;
+    UpdateIfShown();
+}
+
+void NetworkChart::BringUpToDate() {
+    if (outOfDate_ && !held_) ShowFigures(source_ ? source_() : nullptr);
+}
+
+void NetworkChart::SetHeld(bool held) {
+    held_ = held;
+    UpdateIfShown();
+}
+
+void NetworkChart::UpdateIfShown() {
+    // Counting the days of a long period over a large list is the costly part of the overview.
+    if (isVisible()) BringUpToDate();
+}
+
 void NetworkChart::ShowFigures(const TAlSiteList* sites) {
+    outOfDate_ = false;
     if (!sites) {
         SetFigures({}, DateFilter{});
         return;
@@ -190,7 +210,9 @@ void NetworkChart::SetFigures(std::vector<DailyRow> rows, const DateFilter& filt
 
 void NetworkChart::showEvent(QShowEvent* event) {
     QCustomPlot::showEvent(event);
-    if (stale_) {
+    if (outOfDate_ && !held_) {
+        BringUpToDate();  // drawn as well
+    } else if (stale_) {
         stale_ = false;
         replot();
     }
