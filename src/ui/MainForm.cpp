@@ -1,20 +1,17 @@
 #include "MainForm.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
-#include <QMenuBar>
 #include <QMessageBox>
 #include <QSettings>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
-#include <QToolBar>
 #include <QTreeView>
 
 #include "AppSettings.h"
@@ -28,6 +25,7 @@
 #include "LogDropTarget.h"
 #include "LogFollower.h"
 #include "LogLoader.h"
+#include "MainActions.h"
 #include "NetworkChart.h"
 #include "QtLocale.h"
 #include "RecentFilesMenu.h"
@@ -40,18 +38,6 @@
 #include "model/SiteTree.h"
 
 namespace kelvane {
-
-namespace {
-
-QAction* MakeAction(QObject* owner, const char* name, const QString& caption, const QString& hint) {
-    auto* action = new QAction(caption, owner);
-    action->setObjectName(QString::fromLatin1(name));
-    action->setToolTip(hint);
-    action->setStatusTip(QString());
-    return action;
-}
-
-}  // namespace
 
 TForm1::TForm1(QSettings& settings, QStringList startupFiles, QWidget* parent)
     : QMainWindow(parent),
@@ -78,8 +64,7 @@ TForm1::TForm1(QSettings& settings, QStringList startupFiles, QWidget* parent)
                          [this](std::unique_ptr<TAlSiteList> list) { ShowFollowed(std::move(list)); }},
                         *this);
     statusBar()->addPermanentWidget(follower_->StatusLabel());
-    BuildActions();
-    BuildMenusAndBars();
+    BuildCommands();
 
     // The report dialogs live as long as the window, and keep their options between showings.
     connReportDialog_ = new TFExport2(locale_, this);
@@ -90,7 +75,7 @@ TForm1::TForm1(QSettings& settings, QStringList startupFiles, QWidget* parent)
     reportFileDialog_->setFileMode(QFileDialog::AnyFile);
     reportFileDialog_->setOption(QFileDialog::DontConfirmOverwrite, true);
 
-    recentFiles_ = new RecentFilesMenu(settings_, *fileMenu_, *recentAnchor_, this);
+    recentFiles_ = new RecentFilesMenu(settings_, actions_->FileMenu(), actions_->RecentAnchor(), this);
     connect(recentFiles_, &RecentFilesMenu::chosen, this, &TForm1::OpenRecentFile);
     // Dropped logs load as Open then Add would, and enter the recent files as those do.
     new LogDropTarget(
@@ -143,6 +128,7 @@ void TForm1::BuildViews() {
     splitter_->addWidget(siteFinder_);
     // The site chart and the network overview share the lower pane as tabs.
     network_ = new NetworkChart(locale_);
+    network_->SetSource([this] { return static_cast<const TAlSiteList*>(siteList_.get()); });
     connect(network_, &NetworkChart::readoutChanged, this, &TForm1::SetStatusText);
     connect(network_, &NetworkChart::dayChosen, this, &TForm1::ShowDay);
     chartTabs_ = new QTabWidget;
@@ -161,118 +147,38 @@ void TForm1::BuildViews() {
     statusBar()->addWidget(statusText_, 1);
 }
 
-void TForm1::BuildActions() {
-    openAction_ = MakeAction(this, "dxFileOpen", QStringLiteral("&Open..."), QStringLiteral("Open"));
-    openAction_->setShortcut(QKeySequence::Open);
-    connect(openAction_, &QAction::triggered, this, [this] { ChooseAndLoad(false); });
-
-    addAction_ = MakeAction(this, "dxFileAdd", QStringLiteral("&Add..."), QStringLiteral("Add"));
-    connect(addAction_, &QAction::triggered, this, [this] { ChooseAndLoad(true); });
-
-    siteReportAction_ = MakeAction(this, "dxExport", QStringLiteral("Export"), QStringLiteral("Export"));
-    connect(siteReportAction_, &QAction::triggered, this, &TForm1::ExportSiteReport);
-    connReportAction_ = MakeAction(this, "FileExport2", QStringLiteral("Export2"), QStringLiteral("Export2"));
-    connect(connReportAction_, &QAction::triggered, this, &TForm1::ExportConnReport);
-    printAction_ = MakeAction(this, "dxBarPrint", QStringLiteral("Print..."), QStringLiteral("Print"));
-    printAction_->setShortcut(QKeySequence::Print);
-    connect(printAction_, &QAction::triggered, printer_, &ChartPrinter::PrintClick);
-    saveChartAction_ = MakeAction(this, "SaveChartAs", QStringLiteral("Save C&hart As..."),
-                                  QStringLiteral("Save the chart as a PNG image or a PDF file"));
-    connect(saveChartAction_, &QAction::triggered, printer_, &ChartPrinter::SaveAsClick);
-
-    exitAction_ = MakeAction(this, "dxFileExit", QStringLiteral("Exit"), QStringLiteral("Exit"));
-    exitAction_->setShortcut(QKeySequence::Quit);
-    connect(exitAction_, &QAction::triggered, this, &QWidget::close);
-
-    expandAllAction_ = MakeAction(this, "dxExpandAll", QStringLiteral("Expand/&Collapse"),
-                                  QStringLiteral("Expand/Collapse"));
-    connect(expandAllAction_, &QAction::triggered, this, &TForm1::ExpandOrCollapseAll);
-
-    refreshAction_ = MakeAction(this, "dxRefresh", QStringLiteral("&Refresh"), QStringLiteral("Refresh"));
-    // F5 everywhere, besides the platform's own Refresh key where that is another one.
-    QList<QKeySequence> refreshKeys = QKeySequence::keyBindings(QKeySequence::Refresh);
-    if (!refreshKeys.contains(QKeySequence(Qt::Key_F5))) refreshKeys.append(QKeySequence(Qt::Key_F5));
-    refreshAction_->setShortcuts(refreshKeys);
-    connect(refreshAction_, &QAction::triggered, this, &TForm1::Refresh);
-
-    commands_ = {openAction_,  addAction_,  siteReportAction_, connReportAction_,
-                 printAction_, exitAction_, expandAllAction_,  refreshAction_};
-    for (QAction* action : commands_) {
-        action->setWhatsThis(action->toolTip());
-        addAction(action);  // shortcuts work whichever bar is hidden
-    }
-    commands_.append(saveChartAction_);
-}
-
-void TForm1::BuildMenusAndBars() {
-    auto* fileBar = addToolBar(QStringLiteral("FileOpsBar"));
-    fileBar->setObjectName(QStringLiteral("FileOpsBar"));
-    fileBar->addAction(openAction_);
-    fileBar->addAction(addAction_);
-    fileBar->addAction(printAction_);
-
-    auto* viewBar = addToolBar(QStringLiteral("ViewBar"));
-    viewBar->setObjectName(QStringLiteral("ViewBar"));
-    viewBar->addAction(expandAllAction_);
-    filterBar_->AddTo(*viewBar);
-    viewBar->addAction(refreshAction_);
-
-    auto* exitBar = addToolBar(QStringLiteral("ExitBar"));
-    exitBar->setObjectName(QStringLiteral("ExitBar"));
-    exitBar->addAction(exitAction_);
-
-    menuBar()->setObjectName(QStringLiteral("MainMenu"));
-    fileMenu_ = menuBar()->addMenu(QStringLiteral("&File"));
-    fileMenu_->setObjectName(QStringLiteral("FileMenu"));
-    fileMenu_->addAction(openAction_);
-    fileMenu_->addAction(addAction_);
-    recentAnchor_ = fileMenu_->addSeparator();
-    recentAnchor_->setObjectName(QStringLiteral("dxMRU"));
-    fileMenu_->addAction(siteReportAction_);
-    fileMenu_->addAction(connReportAction_);
-    fileMenu_->addAction(printAction_);
-    fileMenu_->addAction(saveChartAction_);
-    fileMenu_->addSeparator();
-    QAction* settingsAction = SettingsDialog::MakeCommand(settings_, *this);
-    fileMenu_->addAction(settingsAction);
-    commands_.append(settingsAction);  // not while a load runs, like every command
-    fileMenu_->addSeparator();
-    fileMenu_->addAction(exitAction_);
-
-    auto* viewMenu = menuBar()->addMenu(QStringLiteral("&View"));
-    viewMenu->setObjectName(QStringLiteral("ViewMenu"));
-    viewMenu->addAction(expandAllAction_);
-    viewMenu->addAction(siteFinder_->FindAction());
-    viewMenu->addSeparator();
-    // The menu's Start, End and Days entries lead to the fields on the bar.
-    const struct {
-        const char* name;
-        const char* caption;
-        const char* hint;
-    } fields[] = {{"dxFilterStartItem", "&Start", "Filter Start Date"},
-                  {"dxFilterEndItem", "&End", "End"},
-                  {"dxViewDaysItem", "&Days", "Days"}};
-    for (int i = 0; i < 3; ++i) {
-        QAction* item = viewMenu->addAction(QString::fromLatin1(fields[i].caption), this,
-                                            [this, i] { filterBar_->FocusField(i); });
-        item->setObjectName(QString::fromLatin1(fields[i].name));
-        item->setToolTip(QString::fromLatin1(fields[i].hint));
-        commands_.append(item);
-    }
-    viewMenu->addAction(refreshAction_);
-    viewMenu->addSeparator();
-    viewMenu->addAction(follower_->FollowAction());
-    viewMenu->addAction(follower_->FaultyLinesAction());
-    for (QMenu* menu : {fileMenu_, viewMenu}) menu->setToolTipsVisible(true);
+void TForm1::BuildCommands() {
+    MainActions::Handlers handlers;
+    handlers.open = [this] { ChooseAndLoad(false); };
+    handlers.add = [this] { ChooseAndLoad(true); };
+    handlers.siteReport = [this] { ExportSiteReport(); };
+    handlers.connReport = [this] { ExportConnReport(); };
+    // The overview's figures may wait for its tab to be shown; a chart on paper needs them now.
+    handlers.print = [this] {
+        if (chartTabs_->currentWidget() == network_) network_->BringUpToDate();
+        printer_->PrintClick();
+    };
+    handlers.saveChart = [this] {
+        if (chartTabs_->currentWidget() == network_) network_->BringUpToDate();
+        printer_->SaveAsClick();
+    };
+    handlers.expandAll = [this] { ExpandOrCollapseAll(); };
+    handlers.refresh = [this] { Refresh(); };
+    handlers.focusField = [this](int field) { filterBar_->FocusField(field); };
+    actions_ = std::make_unique<MainActions>(*this, std::move(handlers));
+    actions_->BuildMenusAndBars({*filterBar_, SettingsDialog::MakeCommand(settings_, *this),
+                                 siteFinder_->FindAction(), follower_->FollowAction(),
+                                 follower_->FaultyLinesAction()});
 }
 
 void TForm1::SetLoading(bool loading) {
     // While a command loads, no other command can start.
-    for (QAction* action : commands_) action->setEnabled(!loading);
+    actions_->SetEnabled(!loading);
     recentFiles_->SetEnabled(!loading);
     siteFinder_->SetBusy(loading);
     inputBlocker_->SetBlocking(loading);
     follower_->SetPaused(loading);
+    network_->SetHeld(loading);  // a load that adds a log changes the list on another thread
 }
 
 void TForm1::SaveWindowState() {
@@ -392,7 +298,7 @@ bool TForm1::LoadLog(const QString& path, bool merge) {
         if (result.rebuilt) {
             treeModel_->SetRows(std::move(result.rows), locale_);
             siteTree_->FitColumns();
-            network_->ShowFigures(siteList_.get());
+            network_->SourceChanged();
         }
     };
     const LoadResult result = loader_->Run(path, mergeInto, filter, present);
@@ -441,7 +347,7 @@ void TForm1::ChooseAndLoad(bool merge) {
 void TForm1::Refresh() {
     ApplyFilterToSites();
     RebuildTree();
-    network_->ShowFigures(siteList_.get());
+    network_->SourceChanged();
     ShowFilterPeriod();
 }
 
@@ -467,7 +373,7 @@ void TForm1::ShowFollowed(std::unique_ptr<TAlSiteList> replacement) {
     ApplyFilterToSites();
     treeModel_->SetRows(BuildTreeRows(*siteList_), locale_);
     keeper.Restore();
-    network_->ShowFigures(siteList_.get());
+    network_->SourceChanged();
 }
 
 void TForm1::ExpandOrCollapseAll() {

@@ -7,10 +7,8 @@
 #include "model/AlSiteList.h"
 #include "platform/Locale.h"
 
-class QAction;
 class QFileDialog;
 class QLabel;
-class QMenu;
 class QModelIndex;
 class QSettings;
 class QSplitter;
@@ -24,6 +22,7 @@ class FilterBar;
 class InputBlocker;
 class LogFollower;
 class LogLoader;
+class MainActions;
 class NetworkChart;
 class RecentFilesMenu;
 class SiteFinder;
@@ -54,8 +53,7 @@ protected:
 
 private:
     void BuildViews();
-    void BuildActions();
-    void BuildMenusAndBars();
+    void BuildCommands();
     void SetLoading(bool loading);
     void ChooseAndLoad(bool merge);
     void FormActivate();
@@ -100,19 +98,7 @@ private:
     TFExport2* connReportDialog_ = nullptr;
     TFExport* siteReportDialog_ = nullptr;
     QFileDialog* reportFileDialog_ = nullptr;
-    QMenu* fileMenu_ = nullptr;
-    QAction* recentAnchor_ = nullptr;  // recent entries are inserted before this
-
-    QAction* openAction_ = nullptr;
-    QAction* addAction_ = nullptr;
-    QAction* siteReportAction_ = nullptr;
-    QAction* connReportAction_ = nullptr;
-    QAction* printAction_ = nullptr;
-    QAction* saveChartAction_ = nullptr;
-    QAction* exitAction_ = nullptr;
-    QAction* expandAllAction_ = nullptr;
-    QAction* refreshAction_ = nullptr;
-    QList<QAction*> commands_;  // every command that may not start while a load runs
+    std::unique_ptr<MainActions> actions_;  // the commands, their menus and bars
 };
 
 }  // namespace kelvane

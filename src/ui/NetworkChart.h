@@ -3,6 +3,7 @@
 #include <qcustomplot.h>
 
 #include <QString>
+#include <functional>
 #include <vector>
 
 #include "model/AlSiteList.h"
@@ -16,14 +17,31 @@ class ChartNavigator;
 
 // The network at a glance over the filter period, one column per day: above, the share of the
 // polled sites that connected (line, right axis in %) and the failed attempts (bars); below, the
-// units reporting each alarm code, stacked. It keeps the figures it shows, never the site list.
+// units reporting each alarm code, stacked. It keeps the figures it shows, never the site list: when
+// the list changes it asks for it again, and counts the days only once the chart is on the screen.
 class NetworkChart : public QCustomPlot {
     Q_OBJECT
 public:
+    // Where the figures come from: the list as its last filter left it, or null for none.
+    using Source = std::function<const TAlSiteList*()>;
+
     explicit NetworkChart(const Locale& locale, QWidget* parent = nullptr);
 
     // Computes and shows the daily figures of the list as its last filter left it; null shows nothing.
     void ShowFigures(const TAlSiteList* sites);
+    // Where the figures come from when the list changed.
+    void SetSource(Source source) { source_ = std::move(source); }
+    // The list changed (a load, a Refresh, appended lines): its figures are computed now when the
+    // chart is on the screen, else when it is next shown or brought up to date.
+    void SourceChanged();
+    // Computes the figures now if the list changed since they were computed (for printing a chart
+    // that is not on the screen), unless the list is held.
+    void BringUpToDate();
+    // While held (a load is changing the list on another thread), the list is not read; released,
+    // figures that went out of date meanwhile are computed if the chart is on the screen.
+    void SetHeld(bool held);
+    // True when the list changed since the figures shown were computed.
+    bool IsOutOfDate() const { return outOfDate_; }
     // Shows figures of a period (the filter's Start to End).
     void SetFigures(std::vector<DailyRow> rows, const DateFilter& filter);
     // The figures shown, one per day.
@@ -61,6 +79,8 @@ private:
     void BuildAxes();
     void BuildLegend();
     void SetTimeRange(const DateFilter& filter);
+    // Brings the figures up to date when the chart is on the screen and the list may be read.
+    void UpdateIfShown();
 
     Locale locale_;
     std::vector<DailyRow> rows_;
@@ -70,6 +90,9 @@ private:
     QCPGraph* alarms_[kAlarmCodeCount] = {};
     ChartNavigator* navigator_ = nullptr;  // wheel, drag and Home along the days
     bool stale_ = false;                   // figures set while hidden, drawn when shown
+    Source source_;                        // the list the figures are computed from
+    bool outOfDate_ = false;               // the list changed since the figures were computed
+    bool held_ = false;                    // the list may not be read now
 };
 
 }  // namespace kelvane

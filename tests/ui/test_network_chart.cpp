@@ -1,8 +1,12 @@
 // Window tests of the network overview: the tab beside the site chart, its points against the
-// core's daily figures after a load and a Refresh, the hover readout in the status bar, a
-// double-click that narrows the period to one day, and saving the tab shown.
+// core's daily figures after a load and a Refresh, figures that went out of date while the tab was
+// hidden (a Refresh, appended lines, an added log) shown right once it is shown or saved, the hover
+// readout in the status bar, a double-click that narrows the period to one day, and saving the tab
+// shown.
 
+#include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QTabWidget>
 #include <QTest>
 #include <cmath>
@@ -39,9 +43,46 @@ QPoint DayPoint(const NetworkChart& chart, const QDate& day) {
                   chart.axisRect()->rect().center().y());
 }
 
+// Shows the site chart's tab.
+void ShowSiteTab(const TForm1& form) {
+    Find<QTabWidget>(form, "ChartTabs")->setCurrentIndex(0);
+    QCoreApplication::processEvents();
+}
+
 double ValueAt(const QCPDataContainer<QCPGraphData>& data, double key) {
     const auto it = data.findBegin(key, false);
     return it != data.constEnd() && it->key == key ? it->value : -1;
+}
+
+// Checks that the chart shows want, day by day: the figures kept, the bars, the line and the areas.
+void CompareDrawn(const NetworkChart& chart, const std::vector<DailyRow>& want) {
+    QVERIFY(chart.Figures() == want);
+    QCOMPARE(chart.FailedBars()->data()->size(), static_cast<int>(want.size()));
+    for (const DailyRow& row : want) {
+        const double key = NetworkChart::DayKey(row.day);
+        const QString day = ShortDate(kelvane::ToQDate(row.day));
+        QCOMPARE(chart.FailedBars()->data()->findBegin(key, false)->value,
+                 static_cast<double>(row.failedAttempts));
+        const double share = ValueAt(*chart.ConnectedShare()->data(), key);
+        if (row.sitesPolled == 0) {
+            QVERIFY2(std::isnan(share), qPrintable(day));
+        } else {
+            QCOMPARE(share, 100.0 * row.sitesConnected / row.sitesPolled);
+        }
+        double below = 0;
+        for (int code = 0; code < 16; ++code) {
+            const double top = ValueAt(*chart.AlarmArea(code)->data(), key);
+            QCOMPARE(top - below, static_cast<double>(row.alarmUnits[static_cast<std::size_t>(code)]));
+            below = top;
+        }
+    }
+}
+
+// Adds to a log as the poller does.
+void Append(const QString& path, const QByteArray& text) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::Append));
+    QCOMPARE(file.write(text), text.size());
 }
 
 }  // namespace
@@ -51,6 +92,9 @@ class NetworkChartTest : public QObject {
 
 private slots:
     void pointsEqualTheDailyFigures();
+    void figuresChangedWhileHidden_data();
+    void figuresChangedWhileHidden();
+    void savedWhileHiddenWithItsFiguresUpToDate();
     void hoverReadout_data();
     void hoverReadout();
     void readoutGroupsDigits();
@@ -66,30 +110,13 @@ void NetworkChartTest::pointsEqualTheDailyFigures() {
     NetworkChart* chart = NetworkOf(*window.form);
     QVERIFY(chart);
 
+    ShowNetworkTab(*window.form);
     for (int pass = 0; pass < 2; ++pass) {
         // After the load, then after a Refresh with a narrower period and Days.
         const std::vector<DailyRow> want = kelvane::ComputeDailyFigures(*window.form->SiteList());
-        QVERIFY(chart->Figures() == want);
         QCOMPARE(static_cast<int>(want.size()), pass == 0 ? 30 : 11);
-        QCOMPARE(chart->FailedBars()->data()->size(), static_cast<int>(want.size()));
-        for (const DailyRow& row : want) {
-            const double key = NetworkChart::DayKey(row.day);
-            const QString day = ShortDate(kelvane::ToQDate(row.day));
-            QCOMPARE(chart->FailedBars()->data()->findBegin(key, false)->value,
-                     static_cast<double>(row.failedAttempts));
-            const double share = ValueAt(*chart->ConnectedShare()->data(), key);
-            if (row.sitesPolled == 0) {
-                QVERIFY2(std::isnan(share), qPrintable(day));
-            } else {
-                QCOMPARE(share, 100.0 * row.sitesConnected / row.sitesPolled);
-            }
-            double below = 0;
-            for (int code = 0; code < 16; ++code) {
-                const double top = ValueAt(*chart->AlarmArea(code)->data(), key);
-                QCOMPARE(top - below, static_cast<double>(row.alarmUnits[static_cast<std::size_t>(code)]));
-                below = top;
-            }
-        }
+        CompareDrawn(*chart, want);
+        if (QTest::currentTestFailed()) return;
         // The time axis runs over the period, as the site chart's does.
         QCOMPARE(chart->xAxis->range().lower, Key(StartEdit(*window.form)->date()));
         QCOMPARE(chart->xAxis->range().upper, Key(EndEdit(*window.form)->date().addDays(1)));
@@ -112,6 +139,84 @@ void NetworkChartTest::pointsEqualTheDailyFigures() {
     QVERIFY(chart->Figures().empty());
     QCOMPARE(chart->FailedBars()->data()->size(), 0);
     QCOMPARE(StatusTextOf(*window.form), QStringLiteral("The period is too long for daily figures"));
+    QVERIFY2(pilot.unexpected.isEmpty(), qPrintable(pilot.unexpected.join(QLatin1String(", "))));
+}
+
+void NetworkChartTest::figuresChangedWhileHidden_data() {
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<int>("days");
+    QTest::newRow("a Refresh with a narrower period") << "refresh" << 11;
+    QTest::newRow("lines appended to the followed log") << "append" << 30;
+    QTest::newRow("a log added") << "add" << 30;
+}
+
+void NetworkChartTest::figuresChangedWhileHidden() {
+    QFETCH(QString, change);
+    QFETCH(int, days);
+    ModalAnswerer pilot;
+    Window window(kNov1, kNov30, 0);
+    QVERIFY(window.Show());
+    const QString log = window.File("poll.log");
+    QVERIFY(QFile::copy(Fixture("report_sites.log"), log));
+    QVERIFY(window.form->LoadLog(log, false));
+    NetworkChart* chart = ShowNetworkTab(*window.form);
+    const std::vector<DailyRow> before = chart->Figures();
+    QCOMPARE(before.size(), std::size_t{30});
+    ShowSiteTab(*window.form);
+
+    if (change == QLatin1String("refresh")) {
+        StartEdit(*window.form)->setDate(QDate(2006, 11, 20));
+        DaysSpin(*window.form)->setValue(2);
+        Trigger(*window.form, "dxRefresh");
+    } else if (change == QLatin1String("append")) {
+        // A failed attempt with an alarm on a day that had none, from a site not seen before.
+        Append(log,
+               "*** [0012] 03/11/2006 10:00:00 Site: D:\\Logs\\Foxtrot\\\r\n"
+               "Portix Error: TAPI: Couldn't connect call\r\n"
+               "Unit 2 alarms: \"HIGH TEMPERATURE\"\r\n");
+        QTRY_VERIFY_WITH_TIMEOUT(Find<QLabel>(*window.form, "FollowStatus")->text().contains("(+1 attempts)"),
+                                 10000);
+    } else {
+        QVERIFY(window.form->LoadLog(Fixture("ui_open_b.log"), true));
+    }
+    QCOMPARE(window.form->SiteList()->Filter().start, kelvane::FromQDate(StartEdit(*window.form)->date()));
+
+    // With the site chart in front the overview keeps what it showed, however the list changed.
+    QVERIFY(chart->Figures() == before);
+    QVERIFY(chart->IsOutOfDate());
+    const std::vector<DailyRow> want = kelvane::ComputeDailyFigures(*window.form->SiteList());
+    QCOMPARE(static_cast<int>(want.size()), days);
+    QVERIFY(want != before);
+
+    ShowNetworkTab(*window.form);
+    QVERIFY(!chart->IsOutOfDate());
+    CompareDrawn(*chart, want);
+    if (QTest::currentTestFailed()) return;
+    QCOMPARE(chart->xAxis->range().lower, Key(StartEdit(*window.form)->date()));
+    QCOMPARE(chart->xAxis->range().upper, Key(EndEdit(*window.form)->date().addDays(1)));
+    QVERIFY2(pilot.unexpected.isEmpty(), qPrintable(pilot.unexpected.join(QLatin1String(", "))));
+}
+
+void NetworkChartTest::savedWhileHiddenWithItsFiguresUpToDate() {
+    // The overview's tab in front of a window that is not on the screen: saving it computes the
+    // figures the chart had put off.
+    ModalAnswerer pilot;
+    Window window(kNov1, kNov30, 0);
+    QVERIFY(window.Show());
+    window.form->LoadLog(Fixture("report_sites.log"), false);
+    NetworkChart* chart = ShowNetworkTab(*window.form);
+    window.form->hide();
+    StartEdit(*window.form)->setDate(QDate(2006, 11, 20));
+    Trigger(*window.form, "dxRefresh");
+    QVERIFY(chart->IsOutOfDate());
+
+    const QString path = window.File("network.png");
+    pilot.On(QStringLiteral("SaveChartDialog"), ChooseFile(path));
+    Trigger(*window.form, "SaveChartAs");
+    QTRY_VERIFY(QFile::exists(path));
+    CompareDrawn(*chart, kelvane::ComputeDailyFigures(*window.form->SiteList()));
+    if (QTest::currentTestFailed()) return;
+    QCOMPARE(chart->Figures().size(), std::size_t{11});
     QVERIFY2(pilot.unexpected.isEmpty(), qPrintable(pilot.unexpected.join(QLatin1String(", "))));
 }
 
