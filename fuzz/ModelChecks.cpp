@@ -16,7 +16,7 @@ void CheckEvents(const EventList& events) {
     const auto& items = events.Items();
     KELVANE_FUZZ_CHECK(events.Count() == static_cast<int>(items.size()));
     for (std::size_t i = 0; i < items.size(); ++i) {
-        KELVANE_FUZZ_CHECK(!std::isnan(items[i].Time));
+        KELVANE_FUZZ_CHECK(!std::isnan(TDateTime{items[i].Time}));
         KELVANE_FUZZ_CHECK(items[i].Bits != 0);
         if (i > 0) KELVANE_FUZZ_CHECK(items[i - 1].Time < items[i].Time);
     }

@@ -51,7 +51,7 @@ std::size_t EventList::FindByTime(TDateTime time) {
     index_ = std::make_unique<std::unordered_map<std::uint64_t, std::uint32_t>>();
     index_->reserve(items_.size() * 2);
     for (std::size_t i = 0; i < items_.size(); ++i) {
-        if (!std::isnan(items_[i].Time))
+        if (!std::isnan(TDateTime{items_[i].Time}))
             index_->emplace(TimeKey(items_[i].Time), static_cast<std::uint32_t>(i));
     }
     const auto it = index_->find(TimeKey(time));
@@ -94,7 +94,8 @@ void EventList::AddAll(const TAlUnitAlarm* events, std::size_t count) {
     std::size_t i = 0;
     if (ascending_) {
         // The usual case: each later than the one before and than all held, so appended as they are.
-        TDateTime last = items_.empty() ? -std::numeric_limits<TDateTime>::infinity() : items_.back().Time;
+        TDateTime last =
+            items_.empty() ? -std::numeric_limits<TDateTime>::infinity() : TDateTime{items_.back().Time};
         while (i < count && events[i].Time > last) last = events[i++].Time;
         if (i > 0) Touch(items_.size());
         items_.append(events, i);
@@ -155,7 +156,7 @@ void EventList::SortItems() {
     index_.reset();
     ascending_ = true;
     for (std::size_t i = 0; i < sorted.size(); ++i) {
-        if (std::isnan(sorted[i].Time) || (i > 0 && !(sorted[i].Time > sorted[i - 1].Time))) {
+        if (std::isnan(TDateTime{sorted[i].Time}) || (i > 0 && !(sorted[i].Time > sorted[i - 1].Time))) {
             ascending_ = false;
             break;
         }
