@@ -27,7 +27,8 @@ std::uint32_t ParsedPart::SiteFor(std::string_view name, std::string_view path) 
         if (known.path != path) known.path.assign(path);
         known.stamp = stamp_;
         known.local = static_cast<std::uint32_t>(sites_.size());
-        sites_.push_back(Site{entry - 1, 0, 0});
+        sites_.emplace_back();
+        sites_.back().known = entry - 1;
     }
     lastSite_ = known.local;
     return lastSite_;
@@ -41,10 +42,46 @@ void ParsedPart::AddAttempt(std::uint32_t site, TDateTime time) {
 }
 
 void ParsedPart::AddEvent(std::int32_t unit, std::uint32_t bits, bool trip) {
-    const auto attempt = static_cast<std::uint32_t>(attempts_.size() - 1);
-    events_.push_back(Event{attempt, unit, bits, trip});
-    ++sites_[attemptSites_.back()].events;
+    const std::uint32_t run = RunFor(sites_[attemptSites_.back()], unit, trip);
+    events_.push_back(Event{attempts_.back().Time, run, bits});
+    ++runs_[run].count;
     grouped_ = false;
+}
+
+std::uint32_t ParsedPart::RunFor(Site& site, std::int32_t unit, bool trip) {
+    const std::uint32_t held = std::min(site.runCount, kSiteRuns);
+    for (std::uint32_t i = 0; i < held; ++i) {
+        if (site.runs[i].unit == unit && site.runs[i].trip == trip) return site.runs[i].run;
+    }
+    if (site.moreRuns) {
+        for (const SiteRun& r : moreRuns_[site.moreRuns - 1]) {
+            if (r.unit == unit && r.trip == trip) return r.run;
+        }
+    }
+    const auto run = static_cast<std::uint32_t>(runs_.size());
+    runs_.emplace_back();
+    const SiteRun made{unit, run, trip};
+    if (site.runCount < kSiteRuns) {
+        site.runs[site.runCount] = made;
+    } else {
+        if (!site.moreRuns) {
+            if (moreRunsUsed_ == moreRuns_.size()) moreRuns_.emplace_back();
+            moreRuns_[moreRunsUsed_].clear();
+            site.moreRuns = ++moreRunsUsed_;
+        }
+        moreRuns_[site.moreRuns - 1].push_back(made);
+    }
+    ++site.runCount;
+    return run;
+}
+
+template <typename Visit>
+void ParsedPart::ForEachRun(const Site& site, Visit&& visit) const {
+    const std::uint32_t held = std::min(site.runCount, kSiteRuns);
+    for (std::uint32_t i = 0; i < held; ++i) visit(site.runs[i]);
+    if (site.moreRuns) {
+        for (const SiteRun& r : moreRuns_[site.moreRuns - 1]) visit(r);
+    }
 }
 
 bool ParsedPart::Current(std::string& name, std::string& path, TDateTime& time) const {
@@ -87,19 +124,28 @@ void ParsedPart::Group() {
     for (std::size_t i = reopened_ ? 1 : 0; i < attempts_.size(); ++i)
         groupedConns_[next[attemptSites_[i]]++] = attempts_[i];
 
-    // Events the same way, each beside its unit and kind. Taking them in then hands a site's
-    // events to its units a stretch of one unit and kind at a time, which keeps line order per unit.
+    // Events: each run gets its stretch, site by site, and its events in line order, an event at
+    // the time of the one before joining it as it would on arrival.
     at = 0;
-    for (std::size_t k = 0; k < sites_.size(); ++k) {
-        next[k] = at;
-        at += sites_[k].events;
+    for (const Site& site : sites_) {
+        ForEachRun(site, [&](const SiteRun& r) {
+            Run& run = runs_[r.run];
+            run.start = at;
+            run.filled = 0;
+            at += run.count;
+        });
     }
     Fit(groupedEvents_, at);
-    Fit(groupedKeys_, at);
     for (const Event& e : events_) {
-        const std::uint32_t to = next[attemptSites_[e.attempt]]++;
-        groupedEvents_[to] = TAlUnitAlarm(attempts_[e.attempt].Time, e.bits);
-        groupedKeys_[to] = EventKey{e.unit, e.trip};
+        Run& run = runs_[e.run];
+        if (run.filled > 0) {
+            TAlUnitAlarm& before = groupedEvents_[run.start + run.filled - 1];
+            if (before.Time == e.time) {
+                before.Bits |= e.bits;
+                continue;
+            }
+        }
+        groupedEvents_[run.start + run.filled++] = TAlUnitAlarm(e.time, e.bits);
     }
     grouped_ = true;
 }
@@ -107,21 +153,15 @@ void ParsedPart::Group() {
 void ParsedPart::TakeInto(TAlSiteList& sites) {
     Group();
     const TAlConn* conn = groupedConns_.data();
-    std::size_t event = 0;
     for (const Site& s : sites_) {
         const Known& known = known_[s.known];
         TAlSite& site = *sites.AddSite(known.name, known.path);
         site.AppendConns(conn, s.attempts);
         conn += s.attempts;
-        // The units are made in the order their events first appear; the list orders them by
-        // number when it sums up.
-        for (const std::size_t end = event + s.events; event < end;) {
-            const EventKey key = groupedKeys_[event];
-            std::size_t stretch = event + 1;
-            while (stretch < end && groupedKeys_[stretch] == key) ++stretch;
-            site.AddUnitEvents(key.unit, key.trip, groupedEvents_.data() + event, stretch - event);
-            event = stretch;
-        }
+        ForEachRun(s, [&](const SiteRun& r) {
+            const Run& run = runs_[r.run];
+            site.AddUnitEvents(r.unit, r.trip, groupedEvents_.data() + run.start, run.filled);
+        });
     }
     Clear();
 }
@@ -137,9 +177,10 @@ void ParsedPart::Clear() {
     attempts_.clear();
     attemptSites_.clear();
     events_.clear();
+    runs_.clear();
+    moreRunsUsed_ = 0;
     groupedConns_.clear();
     groupedEvents_.clear();
-    groupedKeys_.clear();
     grouped_ = false;
     reopened_ = false;
     reopenedOnline_ = false;

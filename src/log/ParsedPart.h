@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -53,8 +54,10 @@ public:
     std::size_t AttemptCount() const { return attempts_.size(); }
     bool Empty() const { return sites_.empty(); }
 
-    // Sorts the records by site, keeping line order within each. Needs no list, so a reading
-    // thread does it before handing the part over; TakeInto does it when it has not been done.
+    // Sorts the records by site, and each site's events by unit and kind, keeping line order
+    // within each; a site's units come in the order they first appear (the list orders its units
+    // by number when it sums up). Needs no list, so a reading thread does it before handing the
+    // part over; TakeInto does it when it has not been done.
     void Group();
     // Takes every record into the list as if each line had been handled there (sites created in
     // order of appearance, attempts appended, events merged by time), then empties the part.
@@ -71,24 +74,33 @@ private:
         std::uint32_t local = 0;  // its number in sites_ while stamp is current
         std::uint32_t next = 0;   // known_ number + 1 of the site named after it last time; 0: none
     };
-    // A site of this part, in order of first appearance.
+    // A unit and kind of a site in this part, and its run: all its events in this part.
+    struct SiteRun {
+        std::int32_t unit = 0;
+        std::uint32_t run = 0;  // in runs_
+        bool trip = false;
+    };
+    // A site of this part, in order of first appearance. Its first few runs are kept here, where
+    // each event of the site looks for its run; the rest beside them in moreRuns_.
+    static constexpr std::uint32_t kSiteRuns = 6;
     struct Site {
         std::uint32_t known = 0;  // in known_
         std::uint32_t attempts = 0;
-        std::uint32_t events = 0;
+        std::uint32_t runCount = 0;
+        std::uint32_t moreRuns = 0;           // where its runs after the first kSiteRuns go, in moreRuns_ + 1
+        std::array<SiteRun, kSiteRuns> runs;  // in order of appearance
     };
-    // An event refers to its attempt, which holds its time and site: 16 bytes rather than 24.
+    // The events of one unit and kind of a site in this part.
+    struct Run {
+        std::uint32_t count = 0;   // events recorded
+        std::uint32_t start = 0;   // after Group: where its events are in groupedEvents_
+        std::uint32_t filled = 0;  // after Group: its events there, equal times in a row merged
+    };
+    // An event carries its attempt's time, read while the attempt is at hand, and its run.
     struct Event {
-        std::uint32_t attempt = 0;  // in attempts_
-        std::int32_t unit = 0;
+        TDateTime time = 0;
+        std::uint32_t run = 0;  // in runs_
         std::uint32_t bits = 0;
-        bool trip = false;
-    };
-    // The unit and kind of an event in groupedEvents_, beside it.
-    struct EventKey {
-        std::int32_t unit = 0;
-        bool trip = false;
-        bool operator==(const EventKey&) const = default;
     };
 
     // Sizes v for n elements, growing its capacity with room to spare: parts differ a little in
@@ -101,24 +113,31 @@ private:
     }
 
     const Known& KnownOf(std::uint32_t site) const { return known_[sites_[site].known]; }
+    // The run of a unit and kind at a site of this part, made when it is new.
+    std::uint32_t RunFor(Site& site, std::int32_t unit, bool trip);
+    // Calls visit(siteRun) for each run of a site, in order of appearance.
+    template <typename Visit>
+    void ForEachRun(const Site& site, Visit&& visit) const;
 
     std::vector<Known> known_;
     SiteIndex<std::uint32_t> index_{256};  // known_ number + 1 by name, kept from part to part
     std::uint32_t stamp_ = 1;              // this part's stamp among known_
     std::uint32_t lastKnown_ = 0;          // known_ number + 1 of the last site named; 0: none
     std::vector<Site> sites_;
-    std::uint32_t lastSite_ = 0;               // the site of the last lookup, when sites_ is not empty
-    std::vector<TAlConn> attempts_;            // in line order
-    std::vector<std::uint32_t> attemptSites_;  // the site of attempts_[i] at i
-    std::vector<Event> events_;                // in line order
+    std::uint32_t lastSite_ = 0;                  // the site of the last lookup, when sites_ is not empty
+    std::vector<TAlConn> attempts_;               // in line order
+    std::vector<std::uint32_t> attemptSites_;     // the site of attempts_[i] at i
+    std::vector<Event> events_;                   // in line order
+    std::vector<Run> runs_;                       // in order of appearance
+    std::vector<std::vector<SiteRun>> moreRuns_;  // the runs of sites with many, kept for their capacity
+    std::uint32_t moreRunsUsed_ = 0;
 
     bool grouped_ = false;
     bool reopened_ = false;                    // attempts_[0] is in a list already (Reopen)
     bool reopenedOnline_ = false;              // a line set its time online
     std::vector<std::uint32_t> next_;          // Group's counting sort: the next place of each site
     std::vector<TAlConn> groupedConns_;        // by site, then line order
-    std::vector<TAlUnitAlarm> groupedEvents_;  // by site, then line order
-    std::vector<EventKey> groupedKeys_;        // the unit and kind of groupedEvents_[i] at i
+    std::vector<TAlUnitAlarm> groupedEvents_;  // by site, then by run
 };
 
 }  // namespace kelvane

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -262,6 +263,58 @@ TEST(ParseFile, RecordsCarryOverFromBatchToBatch) {
         parser.ParseFile(log.Path(), list);
         check(list, prompts, "in parts");
     }
+}
+
+// Events go to their own unit and kind whatever the mix: many units a site, alarms and trips of one
+// unit, several lines of one unit and kind in one attempt (their codes joining one event), and
+// attempts of a site at the same time (whose events merge). The reference is the same lines handed
+// to the list one by one.
+TEST(ParseFile, EventsOfManyUnitsGoToTheirUnitsAndKinds) {
+    std::mt19937 rng(20061117);
+    const char* const names[] = {"Ashford", "Bury", "Crewe"};
+    const char* const alarms[] = {"SENSOR FAILURE", "LOW TEMPERATURE", "NO SENSORS", "BATTERY LOW"};
+    std::string text;
+    TAlSiteList want;
+    for (int a = 0; a < 30000; ++a) {
+        const char* name = names[rng() % 3];
+        const int minute = static_cast<int>(rng() % 2000);  // times repeat
+        const TDateTime time =
+            EncodeDate(2006, 11, 1) + minute / 1440 + EncodeTime(minute % 1440 / 60, minute % 60, 0, 0);
+        const CivilDate day = DecodeDate(time);
+        char header[120];
+        std::snprintf(header, sizeof header, "*** Polled %02d/%02d/%04d %02d:%02d:00 Site: D:\\Logs\\%s\\\n",
+                      day.day, day.month, day.year, minute % 1440 / 60, minute % 60, name);
+        text += header;
+        TAlSite* site = want.AddSite(name, std::string("D:\\Logs\\") + name + "\\");
+        site->AddConn(TAlConn(time));
+        for (int l = static_cast<int>(rng() % 5); l > 0; --l) {
+            const auto unit = static_cast<std::int32_t>(rng() % 12);
+            if (rng() % 2) {
+                const char* alarm = alarms[rng() % 4];
+                text += "Unit " + std::to_string(unit) + " alarms: \"" + alarm + "\"\n";
+                site->AddUnitAlarm(unit, static_cast<std::uint32_t>(AppAlarmCode(alarm)), time);
+            } else {
+                const std::uint32_t bits = 1u << (rng() % 16);
+                char line[64];
+                std::snprintf(line, sizeof line, "Unit %d trips: %04X\n", unit, bits);
+                text += line;
+                site->AddUnitTrip(unit, bits, time);
+            }
+        }
+    }
+    want.UpdateSummaries();
+    const std::string expected = DumpModel(want);
+
+    TAlSiteList onePass;
+    TBrelLogParser(Locale::Default()).ParseText(text, onePass);
+    EXPECT_EQ(DumpModel(onePass), expected);
+
+    const TempLog log(text);
+    TBrelLogParser parser(Locale::Default());
+    parser.SetParallelism(2, 1, 16u << 10);
+    TAlSiteList inParts;
+    parser.ParseFile(log.Path(), inParts);
+    EXPECT_EQ(DumpModel(inParts), expected);
 }
 
 }  // namespace
