@@ -180,7 +180,7 @@ void ParallelLoader::StopWorkers() {
 
 void ParallelLoader::ReadAhead() {
     // Workers read ahead of the taking by a few parts only, which bounds the memory of unread parts.
-    const std::size_t ahead = static_cast<std::size_t>(threads_) + 1;
+    const std::size_t ahead = static_cast<std::size_t>(threads_) * 2;
     for (;;) {
         std::size_t k;
         {
