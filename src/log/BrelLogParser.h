@@ -46,7 +46,7 @@ public:
     void SetParallelism(int threads, std::uint64_t minBytes = kParallelMinBytes,
                         std::uint64_t chunkBytes = kChunkBytes);
     static constexpr std::uint64_t kParallelMinBytes = 8u << 20;
-    static constexpr std::uint64_t kChunkBytes = 2u << 20;
+    static constexpr std::uint64_t kChunkBytes = 4u << 20;
     // Faulty lines one part may hold before it is read again in line order with live prompts.
     static constexpr std::size_t kMaxCollectedErrors = 10000;
     // Attempts recorded before they are taken into the list, at the next good site header.
