@@ -8,11 +8,12 @@
 # cache and then, in one run:
 #   - on two shapes of log, sparse (2,000 sites hourly, about 168 bytes per attempt, few alarms) and
 #     dense (2,000 sites every 6 hours, about 105 bytes per attempt, alarm-heavy; kelvane-genlog
-#     --dense): wc -l, and "kelvane-report tree" (wall time, best of 3 each), with the latter's peak
-#     resident memory and CPU time (user + system);
+#     --dense): wc -l, and "kelvane-report tree" (wall time, in turns, best of 3 each), with the
+#     latter's peak resident memory and CPU time (user + system);
 #   - straight-line growth: the dense shape at 256 MiB, 1 GiB and 4 GiB (written for the run and
-#     deleted after), "kelvane-report tree" on each, its time and memory per MiB against the
-#     smallest's, the program's resting footprint (the same on a log of one attempt) taken off;
+#     deleted after), "kelvane-report tree" on each (three rounds over the sizes, best of three),
+#     its time and memory per MiB against the smallest's, the program's resting footprint (the
+#     same on a log of one attempt) taken off;
 #   - bench_load: the load (parse and summaries), a Refresh (filter and tree rows) and the daily
 #     figures of the period (kelvane-report daily, the window's overview), best of 3;
 #   - bench_window: the window's Refresh, a change of focus to the busiest site (chart drawn again)
@@ -167,8 +168,8 @@ min_of() {
 
 rss_file="$(mktemp)"
 err_file="$(mktemp)"
-growth_log=""
-trap 'rm -f "$rss_file" "$err_file" ${growth_log:+"$growth_log"}' EXIT
+growth_written=()  # growth logs written by this run, deleted when it ends however it ends
+trap 'rm -f "$rss_file" "$err_file" "${growth_written[@]}"' EXIT
 
 # tree_runs LOG RUNS: runs "kelvane-report tree" over the whole period of LOG RUNS times; sets
 # tree_wall (best wall seconds), tree_cpu (best user + system seconds) and tree_rss (highest peak
@@ -191,21 +192,28 @@ tree_runs() {
     done
 }
 
-section "wc -l (best of 3)"
-wc_s="$(best_of 3 wc -l "$big")"
-echo "sparse: wc -l: $wc_s s ($(wc -l < "$big") lines)"
-dense_wc_s="$(best_of 3 wc -l "$dense")"
-echo "dense: wc -l: $dense_wc_s s ($(wc -l < "$dense") lines)"
+# wc -l and the load in turns, three rounds, best of each: the machine's pace drifts over minutes,
+# and this way both sides of a ratio see the same drift.
+wc_s="" dense_wc_s="" tree_best="" dense_tree="" rss_kib=0 dense_rss=0
+for round in 1 2 3; do
+    section "Round $round: wc -l and kelvane-report tree, sparse and dense"
+    w="$(best_of 1 wc -l "$big")"
+    echo "sparse: wc -l: $w s"
+    wc_s="$(min_of $w ${wc_s:+$wc_s})"
+    tree_runs "$big" 1
+    tree_best="$(min_of $tree_wall ${tree_best:+$tree_best})"
+    if ((tree_rss > rss_kib)); then rss_kib="$tree_rss"; fi
+    w="$(best_of 1 wc -l "$dense")"
+    echo "dense: wc -l: $w s"
+    dense_wc_s="$(min_of $w ${dense_wc_s:+$dense_wc_s})"
+    tree_runs "$dense" 1
+    dense_tree="$(min_of $tree_wall ${dense_tree:+$dense_tree})"
+    if ((tree_rss > dense_rss)); then dense_rss="$tree_rss"; fi
+done
+echo "sparse: $(wc -l < "$big") lines; dense: $(wc -l < "$dense") lines"
 
-section "kelvane-report tree, sparse log (best of 3)"
-tree_runs "$big" 3
-tree_best="$tree_wall" rss_kib="$tree_rss"
-section "kelvane-report tree, dense log (best of 3)"
-tree_runs "$dense" 3
-dense_tree="$tree_wall" dense_rss="$tree_rss"
-
-# Straight-line growth: the dense shape at three sizes, each written for this run and deleted after
-# (the size of the logs above is reused). The load's own cost is what grows with the log, so the
+# Straight-line growth: the dense shape at three sizes, written for this run and deleted after (the
+# size of the logs above is reused). The load's own cost is what grows with the log, so the
 # rows compare it without the program's resting footprint: the time and peak memory of the same
 # command on a log of one attempt, measured here and printed with them.
 growth_rows=""
@@ -218,21 +226,36 @@ if ((run_growth)); then
     rest_wall="$tree_wall" rest_rss="$tree_rss"
     rm -f "$rest_log"
     growth_sizes=($((size_mb / 4)) "$size_mb" $((size_mb * 4)))
+    growth_files=()
     for mb in "${growth_sizes[@]}"; do
-        section "Growth: dense log of $mb MiB (best of 2)"
         if ((mb == size_mb)); then
-            tree_runs "$dense" 2
-            growth_rows+="$mb $dense_bytes $tree_wall $tree_cpu $tree_rss"$'\n'
+            growth_files+=("$dense")
             continue
         fi
-        growth_log="$dir/growth-dense-${mb}mb.log"
-        "$bin/kelvane-genlog" --dense --size-mb "$mb" --seed 20061117 -o "$growth_log"
-        cat "$growth_log" > /dev/null
-        tree_runs "$growth_log" 2
-        growth_rows+="$mb $(stat -c %s "$growth_log") $tree_wall $tree_cpu $tree_rss"$'\n'
-        rm -f "$growth_log"
-        growth_log=""
+        section "Growth: writing a dense log of $mb MiB"
+        file="$dir/growth-dense-${mb}mb.log"
+        growth_written+=("$file")
+        "$bin/kelvane-genlog" --dense --size-mb "$mb" --seed 20061117 -o "$file"
+        growth_files+=("$file")
     done
+    # Rounds over the three sizes, best of three each: the machine's pace drifts over minutes, and
+    # this way each size sees the same drift.
+    declare -A g_wall=() g_cpu=() g_rss=()
+    for round in 1 2 3; do
+        for k in 0 1 2; do
+            section "Growth: dense log of ${growth_sizes[$k]} MiB, round $round"
+            cat "${growth_files[$k]}" > /dev/null
+            tree_runs "${growth_files[$k]}" 1
+            g_wall[$k]="$(min_of $tree_wall ${g_wall[$k]:+${g_wall[$k]}})"
+            g_cpu[$k]="$(min_of $tree_cpu ${g_cpu[$k]:+${g_cpu[$k]}})"
+            if ((tree_rss > ${g_rss[$k]:-0})); then g_rss[$k]="$tree_rss"; fi
+        done
+    done
+    for k in 0 1 2; do
+        growth_rows+="${growth_sizes[$k]} $(stat -c %s "${growth_files[$k]}") ${g_wall[$k]} ${g_cpu[$k]} ${g_rss[$k]}"$'\n'
+    done
+    rm -f "${growth_written[@]}"
+    growth_written=()
 fi
 start="$big_start" end="$big_end"
 
