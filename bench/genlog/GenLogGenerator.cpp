@@ -119,16 +119,7 @@ void Generator::ConnectedAttempt(Site& site) {
         LinkErrorLine(kMinorErrors[minor].text);
         MaybeFaulty(site);
     }
-    for (const int unit : site.units) {
-        if (rng_.Chance(site.alarmThreshold)) {
-            AlarmsLine(unit);
-            MaybeFaulty(site);
-        }
-        if (rng_.Chance(site.tripThreshold)) {
-            TripsLine(unit);
-            MaybeFaulty(site);
-        }
-    }
+    UnitLines(site);
     if (downloaded) Line("Log download complete");
     if (rng_.Below(10) == 0) Indent();
     out_.Text("Online: ");
@@ -144,6 +135,14 @@ void Generator::DenseAttempt(Site& site) {
         LinkErrorLine(kFatalErrors[rng_.Weighted(kFatalErrors)].text);
         MaybeFaulty(site);
     }
+    UnitLines(site);
+    out_.Text("Online: ");
+    out_.Number(static_cast<std::uint64_t>(rng_.Between(4, 420)));
+    out_.Eol();
+    MaybeFaulty(site);
+}
+
+void Generator::UnitLines(Site& site) {
     for (const int unit : site.units) {
         if (rng_.Chance(site.alarmThreshold)) {
             AlarmsLine(unit);
@@ -154,10 +153,6 @@ void Generator::DenseAttempt(Site& site) {
             MaybeFaulty(site);
         }
     }
-    out_.Text("Online: ");
-    out_.Number(static_cast<std::uint64_t>(rng_.Between(4, 420)));
-    out_.Eol();
-    MaybeFaulty(site);
 }
 
 void Generator::SetTime(std::int64_t t) {

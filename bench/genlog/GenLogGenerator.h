@@ -32,6 +32,8 @@ private:
     void ConnectedAttempt(Site& site);
     // The lines of a dense attempt after its header.
     void DenseAttempt(Site& site);
+    // For each unit of the site, by chance an alarms line and a trips line, each perhaps faulty.
+    void UnitLines(Site& site);
 
     // The time stamp of the current attempt, kept as text.
     void SetTime(std::int64_t t);
