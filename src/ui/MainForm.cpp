@@ -154,14 +154,14 @@ void TForm1::BuildCommands() {
     handlers.siteReport = [this] { ExportSiteReport(); };
     handlers.connReport = [this] { ExportConnReport(); };
     // The overview's figures may wait for its tab to be shown; a chart on paper needs them now.
-    handlers.print = [this] {
-        if (chartTabs_->currentWidget() == network_) network_->BringUpToDate();
-        printer_->PrintClick();
+    const auto chartOnPaper = [this](void (ChartPrinter::*command)()) {
+        return [this, command] {
+            if (chartTabs_->currentWidget() == network_) network_->BringUpToDate();
+            (printer_->*command)();
+        };
     };
-    handlers.saveChart = [this] {
-        if (chartTabs_->currentWidget() == network_) network_->BringUpToDate();
-        printer_->SaveAsClick();
-    };
+    handlers.print = chartOnPaper(&ChartPrinter::PrintClick);
+    handlers.saveChart = chartOnPaper(&ChartPrinter::SaveAsClick);
     handlers.expandAll = [this] { ExpandOrCollapseAll(); };
     handlers.refresh = [this] { Refresh(); };
     handlers.focusField = [this](int field) { filterBar_->FocusField(field); };
