@@ -18,13 +18,13 @@ namespace kelvane {
 
 namespace {
 
-constexpr std::size_t kHugePage = MemoryRegion::kAlignment;
+constexpr std::size_t kRegionStep = MemoryRegion::kGranularity;
 constexpr std::size_t kLargestRegion = std::size_t{64} << 20;
 constexpr std::size_t kAlignment = 64;
 
 std::size_t RoundUp(std::size_t n, std::size_t to) { return (n + to - 1) / to * to; }
 
-// size bytes (a multiple of kHugePage) aligned to a huge page and marked for huge pages.
+// size bytes (a multiple of kRegionStep) straight from the system.
 void* MapRegion(std::size_t size) {
 #if !defined(KELVANE_ARENA_SEPARATE)
     return MemoryRegion::Reserve(size);
@@ -56,7 +56,7 @@ void* ModelArena::Allocate(std::size_t bytes) {
     return block;
 #else
     if (next_ == nullptr || bytes > static_cast<std::size_t>(end_ - next_)) {
-        const std::size_t size = std::max(nextRegionSize_, RoundUp(bytes, kHugePage));
+        const std::size_t size = std::max(nextRegionSize_, RoundUp(bytes, kRegionStep));
         regions_.reserve(regions_.size() + 1);
         auto* base = static_cast<char*>(MapRegion(size));
         regions_.push_back(Region{base, size});

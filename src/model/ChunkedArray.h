@@ -12,10 +12,10 @@
 namespace kelvane {
 
 // Memory for the records of one site list. A large log gives a list hundreds of megabytes of
-// attempts and events, written once while it is read. Taken from the system 4 KiB at a time,
-// each page costs a page fault, which on virtual machines outweighs the reading itself; here the
-// memory comes in large regions marked for huge pages where the system offers them, and is
-// handed out front to back. Nothing is given back before the arena goes, with its list.
+// attempts and events, written once while it is read. Here the memory comes from the system in
+// regions of a few megabytes, growing to 64 MiB, and is handed out front to back: no allocator's
+// bookkeeping per chunk, and nothing given back before the arena goes, with its list, so no page is
+// taken fresh twice.
 //
 // One list is filled by one thread at a time, so nothing here is synchronised.
 class ModelArena {
@@ -42,8 +42,8 @@ private:
 // A growing array of plain records kept in chunks that never move: appending never copies what
 // is there, and references to elements stay valid. The first chunks double in size (16, 16, 32
 // and 64 elements), the rest hold 128 each, so short arrays stay small; the last chunk of each of
-// the many per-site and per-unit arrays is part empty, and with the arena's huge pages that part is
-// resident too, so full chunks stay modest. Chunks come from an arena when one is given (and go
+// the many per-site and per-unit arrays is part empty, and as the arena packs chunks side by side
+// that part shares its pages with the next chunk and is resident too, so full chunks stay modest. Chunks come from an arena when one is given (and go
 // with it), else from the heap.
 template <typename T>
 class ChunkedArray {

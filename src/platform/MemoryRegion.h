@@ -7,11 +7,11 @@ namespace kelvane {
 // Large blocks of memory taken straight from the operating system, for the model's arena.
 class MemoryRegion {
 public:
-    // Granularity of region sizes, the size of a huge page; POSIX regions are also aligned to it.
-    static constexpr std::size_t kAlignment = std::size_t{2} << 20;
+    // Granularity of region sizes: regions are taken a few megabytes at a time, never page by page.
+    static constexpr std::size_t kGranularity = std::size_t{2} << 20;
 
-    // size bytes (a multiple of kAlignment), readable and writable, zero-filled, with a hint that huge
-    // pages would suit them where the system has them; throws std::bad_alloc when there is no room.
+    // size bytes (a multiple of kGranularity), readable and writable, zero-filled, aligned to at least
+    // a page; throws std::bad_alloc when there is no room.
     static void* Reserve(std::size_t size);
 
     // Gives back a region that Reserve returned, with the size it was asked for.

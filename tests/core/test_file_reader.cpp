@@ -108,12 +108,11 @@ TEST(FileReader, MovingKeepsTheOpenFile) {
 }
 
 TEST(MemoryRegion, RegionsAreWritableWholeAndComeBack) {
-    for (const std::size_t size : {MemoryRegion::kAlignment, 3 * MemoryRegion::kAlignment}) {
+    for (const std::size_t size : {MemoryRegion::kGranularity, 3 * MemoryRegion::kGranularity}) {
         auto* region = static_cast<unsigned char*>(MemoryRegion::Reserve(size));
         ASSERT_NE(region, nullptr);
-#if !defined(_WIN32)
-        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(region) % MemoryRegion::kAlignment, 0u);
-#endif
+        // The arena hands out blocks aligned to 64 bytes from the region's start.
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(region) % 4096, 0u);
         std::memset(region, 0xA5, size);
         EXPECT_EQ(region[0], 0xA5);
         EXPECT_EQ(region[size - 1], 0xA5);

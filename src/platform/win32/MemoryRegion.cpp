@@ -1,5 +1,4 @@
-// Memory regions on Windows: VirtualAlloc reserves and commits them in one step. Large pages need a
-// privilege ordinary users lack, so the huge-page hint has no Windows counterpart here.
+// Memory regions on Windows: VirtualAlloc reserves and commits them in one step.
 #include "platform/MemoryRegion.h"
 
 #include <windows.h>
