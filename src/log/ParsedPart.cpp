@@ -37,6 +37,9 @@ std::uint32_t ParsedPart::SiteFor(std::string_view name, std::string_view path) 
 void ParsedPart::AddAttempt(std::uint32_t site, TDateTime time) {
     attempts_.emplace_back(time);
     attemptSites_.push_back(site);
+    hasCurrent_ = true;
+    currentSite_ = site;
+    currentTime_ = time;
     ++sites_[site].attempts;
     grouped_ = false;
 }
@@ -85,11 +88,11 @@ void ParsedPart::ForEachRun(const Site& site, Visit&& visit) const {
 }
 
 bool ParsedPart::Current(std::string& name, std::string& path, TDateTime& time) const {
-    if (attempts_.empty()) return false;
-    const Known& known = KnownOf(attemptSites_.back());
+    if (!hasCurrent_) return false;
+    const Known& known = KnownOf(currentSite_);
     name = known.name;
     path = known.path;
-    time = attempts_.back().Time;
+    time = currentTime_;
     return true;
 }
 
@@ -98,6 +101,9 @@ void ParsedPart::Reopen(std::string_view name, std::string_view path, TDateTime 
     // Not counted among its site's attempts: Group and TakeInto leave it out.
     attempts_.emplace_back(time);
     attemptSites_.push_back(SiteFor(name, path));
+    hasCurrent_ = true;
+    currentSite_ = attemptSites_.back();
+    currentTime_ = time;
     reopened_ = true;
 }
 
@@ -184,6 +190,16 @@ void ParsedPart::Clear() {
     grouped_ = false;
     reopened_ = false;
     reopenedOnline_ = false;
+    hasCurrent_ = false;
+}
+
+void ParsedPart::SwapLineOrder(LineOrder& lines) {
+    lines.attempts.clear();
+    lines.attemptSites.clear();
+    lines.events.clear();
+    attempts_.swap(lines.attempts);
+    attemptSites_.swap(lines.attemptSites);
+    events_.swap(lines.events);
 }
 
 }  // namespace kelvane

@@ -20,7 +20,24 @@ namespace kelvane {
 // in memory written one record after another, and taking a stretch in then visits each site once
 // with all its records together. Sites are numbered in the order they first appear here.
 class ParsedPart {
+    // An event carries its attempt's time, read while the attempt is at hand, and its run.
+    struct Event {
+        TDateTime time = 0;
+        std::uint32_t run = 0;  // in runs_
+        std::uint32_t bits = 0;
+    };
+
 public:
+    // The records of a part in line order. They are needed only while its lines are read and
+    // grouped, and are the larger half of a part: a reading thread keeps one set for every part it
+    // reads (SwapLineOrder), so that parts waiting to be taken in hold only their grouped records.
+    class LineOrder {
+        friend class ParsedPart;
+        std::vector<TAlConn> attempts;
+        std::vector<std::uint32_t> attemptSites;
+        std::vector<Event> events;
+    };
+
     // The number of the site with this name ignoring letter case; a site new to the part is added
     // with this spelling and path.
     std::uint32_t SiteFor(std::string_view name, std::string_view path);
@@ -36,6 +53,7 @@ public:
         if (reopened_ && attempts_.size() == 1) reopenedOnline_ = true;
     }
     // The current attempt's site (name and path as this part first saw them) and time; false for none.
+    // Still known after the line-order records are swapped out.
     bool Current(std::string& name, std::string& path, TDateTime& time) const;
 
     // Makes an attempt that is in a site list already the current one, as the first of an empty
@@ -51,6 +69,7 @@ public:
     // Merges alarm or trip bits of a unit into the current attempt's site at the attempt's time.
     void AddEvent(std::int32_t unit, std::uint32_t bits, bool trip);
 
+    // Attempts in the line-order records (while they are the part's own).
     std::size_t AttemptCount() const { return attempts_.size(); }
     bool Empty() const { return sites_.empty(); }
 
@@ -63,6 +82,11 @@ public:
     // order of appearance, attempts appended, events merged by time), then empties the part.
     void TakeInto(TAlSiteList& sites);
     void Clear();
+
+    // Exchanges the part's line-order records with a reading thread's set, its records emptied:
+    // before the part is read, to record into that set's memory, and after Group, to give it back.
+    // Not for a part with a reopened attempt, whose record ReviseReopened reads from them.
+    void SwapLineOrder(LineOrder& lines);
 
 private:
     // A site this object has met in any part: names and paths are kept from part to part, so a
@@ -95,12 +119,6 @@ private:
         std::uint32_t count = 0;   // events recorded
         std::uint32_t start = 0;   // after Group: where its events are in groupedEvents_
         std::uint32_t filled = 0;  // after Group: its events there, equal times in a row merged
-    };
-    // An event carries its attempt's time, read while the attempt is at hand, and its run.
-    struct Event {
-        TDateTime time = 0;
-        std::uint32_t run = 0;  // in runs_
-        std::uint32_t bits = 0;
     };
 
     // Sizes v for n elements, growing its capacity with room to spare: parts differ a little in
@@ -135,6 +153,9 @@ private:
     bool grouped_ = false;
     bool reopened_ = false;                    // attempts_[0] is in a list already (Reopen)
     bool reopenedOnline_ = false;              // a line set its time online
+    bool hasCurrent_ = false;                  // an attempt was started, current...
+    std::uint32_t currentSite_ = 0;            // ...at this site of the part...
+    TDateTime currentTime_ = 0;                // ...and this time
     std::vector<std::uint32_t> next_;          // Group's counting sort: the next place of each site
     std::vector<TAlConn> groupedConns_;        // by site, then line order
     std::vector<TAlUnitAlarm> groupedEvents_;  // by site, then by run
