@@ -43,8 +43,8 @@ private:
 // is there, and references to elements stay valid. The first chunks double in size (16, 16, 32
 // and 64 elements), the rest hold 128 each, so short arrays stay small; the last chunk of each of
 // the many per-site and per-unit arrays is part empty, and as the arena packs chunks side by side
-// that part shares its pages with the next chunk and is resident too, so full chunks stay modest. Chunks come from an arena when one is given (and go
-// with it), else from the heap.
+// that part shares its pages with the next chunk and is resident too, so full chunks stay modest.
+// Chunks come from an arena when one is given (and go with it), else from the heap.
 template <typename T>
 class ChunkedArray {
     static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
