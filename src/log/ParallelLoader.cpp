@@ -181,7 +181,7 @@ void ParallelLoader::StopWorkers() {
 void ParallelLoader::ReadAhead() {
     // Workers read ahead of the taking by a few parts only, which bounds the memory of unread parts.
     const std::size_t ahead = static_cast<std::size_t>(threads_) * 2;
-    ParsedPart::LineOrder lines;  // this worker's line-order records, lent to each part it reads
+    ParsedPart::LineOrder lineOrder;  // this worker's line-order records, lent to each part it reads
     for (;;) {
         std::size_t k;
         {
@@ -191,11 +191,11 @@ void ParallelLoader::ReadAhead() {
             if (stop_ || nextPart_ >= parts_.size()) return;
             k = nextPart_++;
         }
-        ReadPart(*parts_[k], lines);
+        ReadPart(*parts_[k], lineOrder);
     }
 }
 
-void ParallelLoader::ReadPart(Part& part, ParsedPart::LineOrder& lines) {
+void ParallelLoader::ReadPart(Part& part, ParsedPart::LineOrder& lineOrder) {
     TBrelLogParser reader(parser_.locale_);
     {
         std::lock_guard lock(mutex_);
@@ -204,7 +204,7 @@ void ParallelLoader::ReadPart(Part& part, ParsedPart::LineOrder& lines) {
             spare_.pop_back();
         }
     }
-    reader.part_.SwapLineOrder(lines);
+    reader.part_.SwapLineOrder(lineOrder);
     reader.SetProgress([&part](std::uint64_t done, std::uint64_t) { part.bytesRead = done; });
     std::vector<TBrelLogParser::LineError> errors;
     TBrelLogParser::LineRun run;
@@ -220,7 +220,7 @@ void ParallelLoader::ReadPart(Part& part, ParsedPart::LineOrder& lines) {
         part.failure = std::current_exception();
     }
     reader.part_.Group();
-    reader.part_.SwapLineOrder(lines);
+    reader.part_.SwapLineOrder(lineOrder);
     std::lock_guard lock(mutex_);
     part.records = std::move(reader.part_);
     part.errors = std::move(errors);

@@ -54,9 +54,9 @@ private:
 
     // Read-ahead: each worker takes the next part, no further than a few parts ahead of the taking.
     void ReadAhead();
-    // Reads one part into records of its own on a worker, collecting its faulty lines; lines are
-    // the worker's line-order records, lent to the part while it is read.
-    void ReadPart(Part& part, ParsedPart::LineOrder& lines);
+    // Reads one part into records of its own on a worker, collecting its faulty lines; lineOrder
+    // holds the worker's line-order records, lent to the part while it is read.
+    void ReadPart(Part& part, ParsedPart::LineOrder& lineOrder);
     // Starts the workers; StopWorkers ends and joins them, also when the load fails.
     void StartWorkers();
     void StopWorkers();
