@@ -153,15 +153,8 @@ void TForm1::BuildCommands() {
     handlers.add = [this] { ChooseAndLoad(true); };
     handlers.siteReport = [this] { ExportSiteReport(); };
     handlers.connReport = [this] { ExportConnReport(); };
-    // The overview's figures may wait for its tab to be shown; a chart on paper needs them now.
-    const auto chartOnPaper = [this](void (ChartPrinter::*command)()) {
-        return [this, command] {
-            if (chartTabs_->currentWidget() == network_) network_->BringUpToDate();
-            (printer_->*command)();
-        };
-    };
-    handlers.print = chartOnPaper(&ChartPrinter::PrintClick);
-    handlers.saveChart = chartOnPaper(&ChartPrinter::SaveAsClick);
+    handlers.print = [this] { PutChartOnPaper(&ChartPrinter::PrintClick); };
+    handlers.saveChart = [this] { PutChartOnPaper(&ChartPrinter::SaveAsClick); };
     handlers.expandAll = [this] { ExpandOrCollapseAll(); };
     handlers.refresh = [this] { Refresh(); };
     handlers.focusField = [this](int field) { filterBar_->FocusField(field); };
@@ -169,6 +162,11 @@ void TForm1::BuildCommands() {
     actions_->BuildMenusAndBars({*filterBar_, SettingsDialog::MakeCommand(settings_, *this),
                                  siteFinder_->FindAction(), follower_->FollowAction(),
                                  follower_->FaultyLinesAction()});
+}
+
+void TForm1::PutChartOnPaper(void (ChartPrinter::*command)()) {
+    if (chartTabs_->currentWidget() == network_) network_->BringUpToDate();
+    (printer_->*command)();
 }
 
 void TForm1::SetLoading(bool loading) {

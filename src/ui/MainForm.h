@@ -69,6 +69,9 @@ private:
     void Refresh();
     void ShowDay(TDateTime day);
     void ExpandOrCollapseAll();
+    // Print or Save Chart As on the chart shown: the overview's figures may wait for its tab to be
+    // shown, and a chart on paper needs them now.
+    void PutChartOnPaper(void (ChartPrinter::*command)());
     void ShowFollowed(std::unique_ptr<TAlSiteList> replacement);
     void OpenRecentFile(const QString& path);
     bool ChooseReportFile(QString& fileName);
