@@ -195,20 +195,24 @@ tree_runs() {
 # wc -l and the load in turns, three rounds, best of each: the machine's pace drifts over minutes,
 # and this way both sides of a ratio see the same drift.
 wc_s="" dense_wc_s="" tree_best="" dense_tree="" rss_kib=0 dense_rss=0
+
+# wc_and_tree LABEL LOG WC-VAR TREE-VAR RSS-VAR: one turn on LOG, each figure kept at its best
+# in the variables named.
+wc_and_tree() {
+    local -n best_wc="$3" best_tree="$4" peak_rss="$5"
+    local w
+    w="$(best_of 1 wc -l "$2")"
+    echo "$1: wc -l: $w s"
+    best_wc="$(min_of $w ${best_wc:+$best_wc})"
+    tree_runs "$2" 1
+    best_tree="$(min_of $tree_wall ${best_tree:+$best_tree})"
+    if ((tree_rss > peak_rss)); then peak_rss="$tree_rss"; fi
+}
+
 for round in 1 2 3; do
     section "Round $round: wc -l and kelvane-report tree, sparse and dense"
-    w="$(best_of 1 wc -l "$big")"
-    echo "sparse: wc -l: $w s"
-    wc_s="$(min_of $w ${wc_s:+$wc_s})"
-    tree_runs "$big" 1
-    tree_best="$(min_of $tree_wall ${tree_best:+$tree_best})"
-    if ((tree_rss > rss_kib)); then rss_kib="$tree_rss"; fi
-    w="$(best_of 1 wc -l "$dense")"
-    echo "dense: wc -l: $w s"
-    dense_wc_s="$(min_of $w ${dense_wc_s:+$dense_wc_s})"
-    tree_runs "$dense" 1
-    dense_tree="$(min_of $tree_wall ${dense_tree:+$dense_tree})"
-    if ((tree_rss > dense_rss)); then dense_rss="$tree_rss"; fi
+    wc_and_tree sparse "$big" wc_s tree_best rss_kib
+    wc_and_tree dense "$dense" dense_wc_s dense_tree dense_rss
 done
 echo "sparse: $(wc -l < "$big") lines; dense: $(wc -l < "$dense") lines"
 
