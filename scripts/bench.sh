@@ -13,7 +13,7 @@
 #   - straight-line growth: the dense shape at 256 MiB, 1 GiB and 4 GiB (written for the run and
 #     deleted after), "kelvane-report tree" on each (three rounds over the sizes, best of three),
 #     its time and memory per MiB against the smallest's, the program's resting footprint (the
-#     same on a log of one attempt) taken off;
+#     same on a log of one attempt) taken off, and the memory each step between sizes adds per MiB;
 #   - bench_load: the load (parse and summaries), a Refresh (filter and tree rows) and the daily
 #     figures of the period (kelvane-report daily, the window's overview), best of 3;
 #   - bench_window: the window's Refresh, a change of focus to the busiest site (chart drawn again)
@@ -400,6 +400,15 @@ BEGIN {
         row(sprintf("growth, dense %d MiB: peak RSS", g[1]), sprintf("%.0f MiB", g[5] / 1024),
             sprintf("per byte %.2f x smallest", rr), rr >= 0.9 && rr <= 1.1)
         note("", "", sprintf("RSS / log = %.3f (%.3f with the resting footprint)", (g[5] - rrss) * 1024 / g[2], g[5] * 1024 / g[2]))
+        # What the step from the row before added per MiB of log: equal steps make a straight line,
+        # whatever part of the footprint does not grow with the log (the rows above compare with none).
+        if (haveprev && g[2] > pbytes) {
+            step = ((g[5] - prss) / 1024) / ((g[2] - pbytes) / 1048576)
+            if (!firststep) firststep = step
+            note("  peak RSS added per MiB since the row before", sprintf("%.3f MiB", step),
+                 sprintf("%.2f x the first step", step / firststep))
+        }
+        pbytes = g[2]; prss = g[5]; haveprev = 1
     }
     note("  load: bench_load (parse + summaries)", sprintf("%.2f s", load), "sparse log")
     row("refresh: bench_load (filter + tree rows)", sprintf("%.4f s", refresh),
