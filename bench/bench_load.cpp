@@ -3,10 +3,19 @@
 //
 //   bench_load LOG [--start YYYY-MM-DD] [--end YYYY-MM-DD] [--days N] [--threads N] [--runs N]
 //
+// After the load it also prints where the memory is: the records, the room left in each list's
+// last chunk, the heap (with glibc) and the resident size before the load and after it, beside
+// the peak; the peak above the size after the load is what the load held only while it ran.
+//
 // Dates are read day/month/year with "/" and decimals use ".", as under en_GB. Start and End
 // default to the first and the last day with an attempt in the log, Days to 0.
 
 #include <sys/resource.h>
+#include <unistd.h>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <charconv>
@@ -20,7 +29,11 @@
 #include <vector>
 
 #include "log/BrelLogParser.h"
+#include "model/AlConn.h"
+#include "model/AlSite.h"
 #include "model/AlSiteList.h"
+#include "model/AlUnit.h"
+#include "model/AlUnitAlarm.h"
 #include "model/DailyFigures.h"
 #include "model/SiteTree.h"
 #include "platform/DateTime.h"
@@ -110,9 +123,62 @@ long PeakRssKiB() {
     return usage.ru_maxrss;
 }
 
+// Resident memory of this process now, in KiB; -1 where the system does not say.
+long CurrentRssKiB() {
+    std::FILE* f = std::fopen("/proc/self/statm", "r");
+    if (!f) return -1;
+    long pages = 0;
+    long resident = -1;
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = -1;
+    std::fclose(f);
+    return resident < 0 ? -1 : resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// Bytes of a list's records, and of the room left in its last chunk.
+struct ListBytes {
+    unsigned long long records = 0;
+    unsigned long long room = 0;
+};
+
+template <typename T>
+void AddList(ListBytes& bytes, const ChunkedArray<T>& list) {
+    bytes.records += list.size() * sizeof(T);
+    bytes.room += (list.capacity() - list.size()) * sizeof(T);
+}
+
+// Prints where the memory after the load is (the records, the room in chunks and the heap), with
+// the resident size before the load, one "name value" pair a line.
+void PrintMemory(const TAlSiteList& sites, long restingRss) {
+    ListBytes attempts;
+    ListBytes events;
+    std::size_t chunks = 0;
+    for (int i = 0; i < sites.Count(); ++i) {
+        const TAlSite* site = sites.SiteAt(i);
+        AddList(attempts, site->Conns());
+        chunks += site->Conns().ChunkCount();
+        for (int u = 0; u < site->UnitCount(); ++u) {
+            for (const EventList* list : {&site->UnitAt(u)->Alarms(), &site->UnitAt(u)->Trips()}) {
+                AddList(events, list->Items());
+                chunks += list->Items().ChunkCount();
+            }
+        }
+    }
+    std::printf("attempt_records_kib %llu\n", attempts.records / 1024);
+    std::printf("event_records_kib %llu\n", events.records / 1024);
+    std::printf("chunk_room_kib %llu\n", (attempts.room + events.room) / 1024);
+    std::printf("chunks %zu\n", chunks);
+#if defined(__GLIBC__)
+    const struct mallinfo2 heap = mallinfo2();
+    std::printf("heap_in_use_kib %zu\n", heap.uordblks / 1024);
+    std::printf("heap_free_kib %zu\n", heap.fordblks / 1024);
+#endif
+    std::printf("resting_rss_kib %ld\n", restingRss);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    const long restingRss = CurrentRssKiB();
     const Options options = ParseOptions(argc, argv);
     try {
         const Locale locale = Locale::Default();
@@ -129,6 +195,7 @@ int main(int argc, char** argv) {
         parser.ParseFile(options.log, sites);
         const double loadSeconds = Seconds(Clock::now() - loadStart);
         const long loadRss = PeakRssKiB();
+        const long afterLoadRss = CurrentRssKiB();
 
         // The log's own period, for the filter when none was given.
         long long attempts = 0;
@@ -192,6 +259,8 @@ int main(int argc, char** argv) {
         std::printf("tree_rows %zu\n", rows);
         std::printf("faulty_lines %d\n", faulty);
         std::printf("load_peak_rss_kib %ld\n", loadRss);
+        PrintMemory(sites, restingRss);
+        std::printf("load_end_rss_kib %ld\n", afterLoadRss);
         std::printf("peak_rss_kib %ld\n", PeakRssKiB());
         return std::fflush(stdout) == 0 ? 0 : 1;
     } catch (const std::exception& e) {

@@ -255,8 +255,20 @@ if ((run_growth)); then
             if ((tree_rss > ${g_rss[$k]:-0})); then g_rss[$k]="$tree_rss"; fi
         done
     done
+    # Where the memory is after the load (bench_load, one run), at the smallest and largest size:
+    # what does not grow with the log weighs most at the smallest.
     for k in 0 1 2; do
-        growth_rows+="${growth_sizes[$k]} $(stat -c %s "${growth_files[$k]}") ${g_wall[$k]} ${g_cpu[$k]} ${g_rss[$k]}"$'\n'
+        mem=""
+        if ((k != 1)); then
+            section "Growth: where the memory is, dense log of ${growth_sizes[$k]} MiB (bench_load)"
+            out="$("$bin/bench_load" "${growth_files[$k]}" --runs 1)" || fail "bench_load failed"
+            for key in attempt_records_kib event_records_kib chunk_room_kib heap_in_use_kib heap_free_kib \
+                resting_rss_kib load_end_rss_kib load_peak_rss_kib; do
+                mem+=" $(value "$key" <<< "$out" || echo -1)"
+            done
+            echo "after the load (KiB): records, chunk room, heap in use, free, resting, end, peak:$mem"
+        fi
+        growth_rows+="${growth_sizes[$k]} $(stat -c %s "${growth_files[$k]}") ${g_wall[$k]} ${g_cpu[$k]} ${g_rss[$k]}$mem"$'\n'
     done
     rm -f "${growth_written[@]}"
     growth_written=()
@@ -409,6 +421,16 @@ BEGIN {
                  sprintf("%.2f x the first step", step / firststep))
         }
         pbytes = g[2]; prss = g[5]; haveprev = 1
+        # g[6..13], on the smallest and largest rows, from bench_load: records (attempts, events), room
+        # left in the last chunk of each list, heap in use and free, resting, end-of-load and peak
+        # resident sizes, in KiB.
+        if (split(lines[i], g, " ") >= 13) {
+            note(sprintf("  after the load (bench_load), %d MiB", g[1]),
+                 sprintf("%.0f MiB", (g[12] - g[11]) / 1024),
+                 sprintf("records %.1f, room in last chunks %.1f MiB", (g[6] + g[7]) / 1024, g[8] / 1024))
+            note("", "", sprintf("heap %.1f in use + %.1f free; peak %.1f MiB above the end",
+                 g[9] / 1024, g[10] / 1024, (g[13] - g[12]) / 1024))
+        }
     }
     note("  load: bench_load (parse + summaries)", sprintf("%.2f s", load), "sparse log")
     row("refresh: bench_load (filter + tree rows)", sprintf("%.4f s", refresh),

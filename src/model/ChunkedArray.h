@@ -138,6 +138,8 @@ public:
 
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
+    // Records the chunks taken so far hold when full: size() plus the room left in the last one.
+    std::size_t capacity() const { return ChunkStart(chunks_.size()); }
 
     T& operator[](std::size_t i) {
         const auto [chunk, offset] = Locate(i);

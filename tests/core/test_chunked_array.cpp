@@ -63,6 +63,27 @@ void ExpectSame(const ChunkedArray<Record>& array, const std::vector<Record>& wa
     }
 }
 
+// The room a list holds beyond its records is at most its last chunk: the first chunks double
+// (16, 16, 32, 64), the rest hold 128 each.
+TEST(ChunkedArray, CapacityIsTheChunksTaken) {
+    struct Case {
+        std::size_t size;
+        std::size_t capacity;
+    };
+    for (const Case c : {Case{0, 0}, Case{1, 16}, Case{16, 16}, Case{17, 32}, Case{32, 32}, Case{33, 64},
+                         Case{65, 128}, Case{128, 128}, Case{129, 256}, Case{257, 384}, Case{1000, 1024}}) {
+        ModelArena arena;
+        ChunkedArray<Record> array(&arena);
+        for (std::size_t i = 0; i < c.size; ++i) array.push_back(Record{static_cast<double>(i), 0, 0});
+        EXPECT_EQ(array.capacity(), c.capacity) << c.size;
+        // Appending a block takes the same chunks as appending one by one.
+        ChunkedArray<Record> appended;
+        const std::vector<Record> block(c.size, Record{1.0, 2, 3});
+        appended.append(block.data(), block.size());
+        EXPECT_EQ(appended.capacity(), c.capacity) << c.size;
+    }
+}
+
 TEST(ChunkedArray, AgreesWithAVectorAtEverySize) {
     ModelArena arena;
     for (const std::size_t n : {0u, 1u, 15u, 16u, 17u, 32u, 255u, 256u, 257u, 511u, 512u, 1000u, 5000u}) {
