@@ -397,7 +397,8 @@ BEGIN {
     n = split(growth, lines, "\n")
     first = 0
     for (i = 1; i <= n; i++) {
-        if (split(lines[i], g, " ") < 5) continue
+        fields = split(lines[i], g, " ")
+        if (fields < 5) continue
         # g: MiB, bytes, wall s, CPU s, peak RSS KiB. The time and memory of the load itself (the resting
         # footprint taken off) per byte, against the smallest row.
         if (!first) {
@@ -424,7 +425,7 @@ BEGIN {
         # g[6..13], on the smallest and largest rows, from bench_load: records (attempts, events), room
         # left in the last chunk of each list, heap in use and free, resting, end-of-load and peak
         # resident sizes, in KiB.
-        if (split(lines[i], g, " ") >= 13) {
+        if (fields >= 13) {
             note(sprintf("  after the load (bench_load), %d MiB", g[1]),
                  sprintf("%.0f MiB", (g[12] - g[11]) / 1024),
                  sprintf("records %.1f, room in last chunks %.1f MiB", (g[6] + g[7]) / 1024, g[8] / 1024))
