@@ -2,10 +2,15 @@
 // Refresh and the daily figures of the period took, one "name value" pair a line, for scripts to read.
 //
 //   bench_load LOG [--start YYYY-MM-DD] [--end YYYY-MM-DD] [--days N] [--threads N] [--runs N]
+//   bench_load LOG --read-only [--threads N] [--runs N]
 //
 // After the load it also prints where the memory is: the records, the room left in each list's
 // last chunk, the heap (with glibc) and the resident size before the load and after it, beside
 // the peak; the peak above the size after the load is what the load held only while it ran.
+//
+// --read-only only reads the log's lines, in parts of the loader's size on as many threads as the
+// loader uses, and does nothing with them: the floor under any load that reads lines the same way.
+// It prints the best time of the runs (3 by default) and the lines read.
 //
 // Dates are read day/month/year with "/" and decimals use ".", as under en_GB. Start and End
 // default to the first and the last day with an attempt in the log, Days to 0.
@@ -18,17 +23,21 @@
 #endif
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <stdexcept>
 #include <limits>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "log/BrelLogParser.h"
+#include "log/LineReader.h"
 #include "model/AlConn.h"
 #include "model/AlSite.h"
 #include "model/AlSiteList.h"
@@ -37,6 +46,7 @@
 #include "model/DailyFigures.h"
 #include "model/SiteTree.h"
 #include "platform/DateTime.h"
+#include "platform/FileReader.h"
 #include "platform/Locale.h"
 
 namespace {
@@ -45,7 +55,8 @@ using namespace kelvane;
 using Clock = std::chrono::steady_clock;
 
 constexpr const char* kUsage =
-    "Usage: bench_load LOG [--start YYYY-MM-DD] [--end YYYY-MM-DD] [--days N] [--threads N] [--runs N]\n";
+    "Usage: bench_load LOG [--start YYYY-MM-DD] [--end YYYY-MM-DD] [--days N] [--threads N] [--runs N]\n"
+    "       bench_load LOG --read-only [--threads N] [--runs N]\n";
 
 [[noreturn]] void UsageError(const std::string& why) {
     std::fprintf(stderr, "bench_load: %s\n%s", why.c_str(), kUsage);
@@ -80,7 +91,8 @@ struct Options {
     TDateTime end = 0;
     int days = 0;
     int threads = 0;  // 0: the parser's own choice
-    int runs = 5;
+    int runs = 0;  // 0: the mode's own count
+    bool readOnly = false;
 };
 
 Options ParseOptions(int argc, char** argv) {
@@ -104,6 +116,8 @@ Options ParseOptions(int argc, char** argv) {
             o.threads = ParseWhole(arg, next(), 0, 1024);
         } else if (arg == "--runs") {
             o.runs = ParseWhole(arg, next(), 1, 1000);
+        } else if (arg == "--read-only") {
+            o.readOnly = true;
         } else if (arg.size() > 1 && arg[0] == '-') {
             UsageError(std::string("unknown option ").append(arg));
         } else if (o.log.empty()) {
@@ -113,6 +127,7 @@ Options ParseOptions(int argc, char** argv) {
         }
     }
     if (o.log.empty()) UsageError("no LOG given");
+    if (o.runs == 0) o.runs = o.readOnly ? 3 : 5;
     return o;
 }
 
@@ -175,12 +190,76 @@ void PrintMemory(const TAlSiteList& sites, long restingRss) {
     std::printf("resting_rss_kib %ld\n", restingRss);
 }
 
+// Where the first line at or after offset begins in the file: just after the newline before it.
+std::uint64_t LineStartFrom(const FileReader& file, std::uint64_t offset, std::uint64_t size) {
+    if (offset == 0) return 0;
+    std::vector<char> window(64u << 10);
+    for (std::uint64_t at = offset - 1; at < size;) {
+        const std::size_t got = file.ReadAt(at, window.data(), window.size());
+        if (got == 0) break;
+        const std::string_view text(window.data(), got);
+        if (const std::size_t nl = text.find('\n'); nl != std::string_view::npos) return at + nl + 1;
+        at += got;
+    }
+    return size;
+}
+
+// Reads every line of the log in parts on threads, the way the loader's threads read theirs, and
+// does nothing with the lines; returns the lines read.
+long long ReadLinesOnly(const std::string& path, int threads) {
+    FileReader file;
+    if (!file.Open(path)) throw std::runtime_error("cannot open " + path);
+    const std::uint64_t size = file.SizeAtOpen();
+    const std::uint64_t partBytes = TBrelLogParser::kChunkBytes;
+    std::vector<std::uint64_t> starts;
+    for (std::uint64_t at = 0; at < size;) {
+        starts.push_back(at);
+        at = LineStartFrom(file, at + partBytes, size);
+    }
+    starts.push_back(size);
+    std::atomic<std::size_t> next{0};
+    std::atomic<long long> lines{0};
+    std::vector<std::thread> pool;
+    for (int t = 0; t < threads; ++t) {
+        pool.emplace_back([&] {
+            long long mine = 0;
+            for (std::size_t k; (k = next++) + 1 < starts.size();) {
+                LineReader reader(file, starts[k], starts[k + 1] - starts[k]);
+                std::string_view line;
+                while (reader.Next(line)) {
+                }
+                mine += reader.LineNo();
+            }
+            lines += mine;
+        });
+    }
+    for (std::thread& thread : pool) thread.join();
+    return lines;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const long restingRss = CurrentRssKiB();
     const Options options = ParseOptions(argc, argv);
     try {
+        if (options.readOnly) {
+            const int threads = options.threads != 0
+                                    ? options.threads
+                                    : std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+            double best = std::numeric_limits<double>::max();
+            long long lines = 0;
+            for (int run = 0; run < options.runs; ++run) {
+                const auto t0 = Clock::now();
+                lines = ReadLinesOnly(options.log, threads);
+                best = std::min(best, Seconds(Clock::now() - t0));
+            }
+            std::printf("log %s\n", options.log.c_str());
+            std::printf("read_only_seconds %.3f\n", best);
+            std::printf("read_only_lines %lld\n", lines);
+            std::printf("read_only_threads %d\n", threads);
+            return std::fflush(stdout) == 0 ? 0 : 1;
+        }
         const Locale locale = Locale::Default();
         TAlSiteList sites;
         int faulty = 0;

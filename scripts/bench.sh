@@ -9,7 +9,9 @@
 #   - on two shapes of log, sparse (2,000 sites hourly, about 168 bytes per attempt, few alarms) and
 #     dense (2,000 sites every 6 hours, about 105 bytes per attempt, alarm-heavy; kelvane-genlog
 #     --dense): wc -l, and "kelvane-report tree" (wall time, in turns, best of 3 each), with the
-#     latter's peak resident memory and CPU time (user + system);
+#     latter's peak resident memory and CPU time (user + system), and the lines read alone in the
+#     loader's parts on its threads, nothing done with them (bench_load --read-only): the floor
+#     under the load;
 #   - straight-line growth: the dense shape at 256 MiB, 1 GiB and 4 GiB (written for the run and
 #     deleted after), "kelvane-report tree" on each (three rounds over the sizes, best of three),
 #     its time and memory per MiB against the smallest's, the program's resting footprint (the
@@ -194,25 +196,28 @@ tree_runs() {
 
 # wc -l and the load in turns, three rounds, best of each: the machine's pace drifts over minutes,
 # and this way both sides of a ratio see the same drift.
-wc_s="" dense_wc_s="" tree_best="" dense_tree="" rss_kib=0 dense_rss=0
+wc_s="" dense_wc_s="" tree_best="" dense_tree="" rss_kib=0 dense_rss=0 read_s="" dense_read_s=""
 
-# wc_and_tree LABEL LOG WC-VAR TREE-VAR RSS-VAR: one turn on LOG, each figure kept at its best
-# in the variables named.
+# wc_and_tree LABEL LOG WC-VAR TREE-VAR RSS-VAR READ-VAR: one turn on LOG, each figure kept at its
+# best in the variables named.
 wc_and_tree() {
-    local -n best_wc="$3" best_tree="$4" peak_rss="$5"
-    local w
+    local -n best_wc="$3" best_tree="$4" peak_rss="$5" best_read="$6"
+    local w r
     w="$(best_of 1 wc -l "$2")"
     echo "$1: wc -l: $w s"
     best_wc="$(min_of $w ${best_wc:+$best_wc})"
     tree_runs "$2" 1
     best_tree="$(min_of $tree_wall ${best_tree:+$best_tree})"
     if ((tree_rss > peak_rss)); then peak_rss="$tree_rss"; fi
+    r="$("$bin/bench_load" "$2" --read-only --runs 1 | value read_only_seconds)" || fail "bench_load --read-only failed"
+    echo "$1: lines read alone: $r s"
+    best_read="$(min_of $r ${best_read:+$best_read})"
 }
 
 for round in 1 2 3; do
-    section "Round $round: wc -l and kelvane-report tree, sparse and dense"
-    wc_and_tree sparse "$big" wc_s tree_best rss_kib
-    wc_and_tree dense "$dense" dense_wc_s dense_tree dense_rss
+    section "Round $round: wc -l, kelvane-report tree and the lines read alone, sparse and dense"
+    wc_and_tree sparse "$big" wc_s tree_best rss_kib read_s
+    wc_and_tree dense "$dense" dense_wc_s dense_tree dense_rss dense_read_s
 done
 echo "sparse: $(wc -l < "$big") lines; dense: $(wc -l < "$dense") lines"
 
@@ -367,6 +372,7 @@ section "Figures"
 cores="$(nproc)"
 awk -v wc="$wc_s" -v tree="$tree_best" -v rss="$rss_kib" -v bytes="$big_bytes" \
     -v dwc="$dense_wc_s" -v dtree="$dense_tree" -v drss="$dense_rss" -v dbytes="$dense_bytes" \
+    -v rd="$read_s" -v drd="$dense_read_s" \
     -v dwr="$dense_win_refresh" -v dwf="$dense_win_focus" -v dattempts="$dense_focus_attempts" \
     -v growth="$growth_rows" -v rwall="$rest_wall" -v rrss="$rest_rss" \
     -v load="$load_best" -v refresh="$refresh_best" -v wr="$win_refresh" -v wf="$win_focus" \
@@ -379,18 +385,25 @@ awk -v wc="$wc_s" -v tree="$tree_best" -v rss="$rss_kib" -v bytes="$big_bytes" \
 function verdict(ok) { return ok ? "PASS" : "FAIL" }
 function row(name, fig, bound, ok) { printf "%-44s %-16s %-30s %s\n", name, fig, bound, verdict(ok) }
 function note(name, fig, text) { printf "%-44s %-16s %s\n", name, fig, text }
+# The lines read alone (the floor under the load) and what the bound leaves for all else.
+function reading_floor(r, w, times) {
+    note("  lines read alone (bench_load --read-only)", sprintf("%.3f s", r),
+        sprintf("= %.1f x wc -l; %.2f s of the bound left", r / w, times * w - r))
+}
 BEGIN {
     printf "logs: %d MiB each, %d sites; sparse hourly, dense every 6 hours; nproc %d\n\n", mb, sites, cores
     printf "%-44s %-16s %-30s %s\n", "figure", "measured", "bound", "result"
     row("sparse load: kelvane-report tree (wall)", sprintf("%.2f s", tree),
         sprintf("<= 3 x wc -l = %.2f s", 3 * wc), tree <= 3 * wc)
     note("  wc -l on the same file (wall)", sprintf("%.3f s", wc), sprintf("load / wc -l = %.1f", tree / wc))
+    reading_floor(rd, wc, 3)
     row("sparse peak RSS: kelvane-report tree", sprintf("%.0f MiB", rss / 1024),
         sprintf("<= 0.2 x log = %.0f MiB", 0.2 * bytes / 1048576), rss * 1024 <= 0.2 * bytes)
     note("", "", sprintf("RSS / log = %.2f", rss * 1024 / bytes))
     row("dense load: kelvane-report tree (wall)", sprintf("%.2f s", dtree),
         sprintf("<= 4 x wc -l = %.2f s", 4 * dwc), dtree <= 4 * dwc)
     note("  wc -l on the same file (wall)", sprintf("%.3f s", dwc), sprintf("load / wc -l = %.1f", dtree / dwc))
+    reading_floor(drd, dwc, 4)
     row("dense peak RSS: kelvane-report tree", sprintf("%.0f MiB", drss / 1024),
         sprintf("<= 0.3 x log = %.0f MiB", 0.3 * dbytes / 1048576), drss * 1024 <= 0.3 * dbytes)
     note("", "", sprintf("RSS / log = %.2f", drss * 1024 / dbytes))
