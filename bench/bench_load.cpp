@@ -29,8 +29,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <stdexcept>
 #include <limits>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -91,7 +91,7 @@ struct Options {
     TDateTime end = 0;
     int days = 0;
     int threads = 0;  // 0: the parser's own choice
-    int runs = 0;  // 0: the mode's own count
+    int runs = 0;     // 0: the mode's own count
     bool readOnly = false;
 };
 
