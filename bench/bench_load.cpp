@@ -191,9 +191,10 @@ void PrintMemory(const TAlSiteList& sites, long restingRss) {
 }
 
 // Where the first line at or after offset begins in the file: just after the newline before it.
-std::uint64_t LineStartFrom(const FileReader& file, std::uint64_t offset, std::uint64_t size) {
+// Newlines come every few dozen bytes, so a small window, reused from call to call, finds one.
+std::uint64_t LineStartFrom(const FileReader& file, std::uint64_t offset, std::uint64_t size,
+                            std::vector<char>& window) {
     if (offset == 0) return 0;
-    std::vector<char> window(64u << 10);
     for (std::uint64_t at = offset - 1; at < size;) {
         const std::size_t got = file.ReadAt(at, window.data(), window.size());
         if (got == 0) break;
@@ -212,9 +213,10 @@ long long ReadLinesOnly(const std::string& path, int threads) {
     const std::uint64_t size = file.SizeAtOpen();
     const std::uint64_t partBytes = TBrelLogParser::kChunkBytes;
     std::vector<std::uint64_t> starts;
+    std::vector<char> window(8u << 10);
     for (std::uint64_t at = 0; at < size;) {
         starts.push_back(at);
-        at = LineStartFrom(file, at + partBytes, size);
+        at = LineStartFrom(file, at + partBytes, size, window);
     }
     starts.push_back(size);
     std::atomic<std::size_t> next{0};
