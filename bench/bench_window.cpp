@@ -69,10 +69,10 @@ void LogPeriod(const std::string& log, QDate& start, QDate& end) {
 
 // The tree's top-level row showing site, in the view's own (sorted) model.
 QModelIndex SiteRow(const QTreeView& tree, const TAlSite* site) {
-    const QAbstractItemModel* model = tree.model();
+    const auto* model = static_cast<const SiteTreeModel*>(tree.model());
     for (int row = 0; row < model->rowCount(); ++row) {
         const QModelIndex index = model->index(row, 0);
-        if (index.data(SiteTreeModel::SiteRole).value<void*>() == site) return index;
+        if (model->SiteOf(index) == site) return index;
     }
     return {};
 }

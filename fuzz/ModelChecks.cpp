@@ -163,7 +163,7 @@ void CheckTreeRows(const TAlSiteList& sites, const std::vector<TreeRow>& rows, c
         KELVANE_FUZZ_CHECK(TreeRowText(siteRow, TreeRow::Conns, locale) == std::to_string(conns));
         KELVANE_FUZZ_CHECK(TreeRowText(siteRow, TreeRow::Mins, locale) ==
                            locale.FormatMinutes(site->OnlineSecsInFilter()));
-        KELVANE_FUZZ_CHECK(siteRow.grey == (conns <= 0));
+        KELVANE_FUZZ_CHECK(siteRow.noConnection == (conns <= 0));
 
         bool anyTrips = false;
         for (int j = 0; j < site->UnitCount(); ++j) {

@@ -1,12 +1,12 @@
 #include "ReportCommand.h"
 
 #include "LogPath.h"
-#include "log/BrelLogParser.h"
 #include "model/SiteTree.h"
 #include "platform/Exception.h"
 #include "reports/ConnReport.h"
 #include "reports/DailyReport.h"
 #include "reports/ReportWriter.h"
+#include "workspace/LogWorkspace.h"
 
 namespace kelvane {
 
@@ -26,7 +26,7 @@ std::string TreeText(const TAlSiteList& sites, const Locale& locale) {
             text += TreeRowText(row, static_cast<TreeRow::Column>(column), locale);
         }
         text += '\t';
-        if (row.grey) text += "grey";
+        if (row.noConnection) text += "grey";
         text += '\n';
     }
     return text;
@@ -42,23 +42,24 @@ int RunReport(const ReportRequest& request, std::FILE* out, std::FILE* err) {
         return !request.stopOnError;
     };
 
-    TAlSiteList sites;
+    // The first log is opened and every further one added, as the window's Open and Add do.
+    LogWorkspace workspace(request.locale, request.logDateOrder, request.today);
     try {
-        for (const QString& log : request.logs) {
-            TBrelLogParser parser(request.logDates, prompt);
-            try {
-                parser.ParseFile(LogPathBytes(log), sites);
-            } catch (const FileOpenError&) {
-                // Name the file as the user gave it.
-                throw FileOpenError("Error opening file: " + log.toStdString());
+        for (qsizetype i = 0; i < request.logs.size(); ++i) {
+            const QString& log = request.logs.at(i);
+            const ReadHooks hooks{prompt, {}};
+            if (i == 0) {
+                workspace.Open(LogPathBytes(log), log.toStdString(), hooks);
+            } else {
+                workspace.Add(LogPathBytes(log), log.toStdString(), hooks);
             }
         }
     } catch (const Exception& e) {
         std::fprintf(err, "%s\n", e.what());
         return 1;
     }
-
-    sites.SetFilter(request.filter);
+    workspace.ApplyFilter(request.filter);
+    const TAlSiteList& sites = *workspace.Sites();  // an opened log always gives a list
 
     std::string text;
     switch (request.kind) {

@@ -20,8 +20,8 @@ struct ReportRequest {
     QStringList logs;
     DateFilter filter;
     TDateTime today = 0;
-    Locale locale;    // report dates and decimals
-    Locale logDates;  // how dates in the logs are read
+    Locale locale;  // report dates and decimals, and log dates unless an order is chosen
+    LogDateOrder logDateOrder = LogDateOrder::System;  // how dates in the logs are read
     bool stopOnError = false;
     // The report dialogs' check boxes and separator; the connection report reads the shared ones.
     SiteReportOptions reportOptions;

@@ -150,6 +150,9 @@ int main(int argc, char* argv[]) {
         UsageError(QStringLiteral("unknown command '%1' (tree, site, conn or daily)").arg(command));
     }
     if (args.isEmpty()) UsageError(QStringLiteral("no LOG given"));
+    // Standard input can be read once only: a second '-' would read a file twice or a pipe's end.
+    if (args.count(QStringLiteral("-")) > 1)
+        UsageError(QStringLiteral("'-' (standard input) given more than once"));
     request.logs = args;
 
     if (request.kind != ReportRequest::Kind::Site) {
@@ -181,8 +184,7 @@ int main(int argc, char* argv[]) {
     request.today =
         parser.isSet(QStringLiteral("today")) ? DateOption(parser, QStringLiteral("today")) : Today();
     // Log dates in the order the window's settings chose, unless a locale is given for them.
-    request.logDates = request.locale.ForLogDates(
-        localeGiven ? LogDateOrder::System : ReadLogDateOrder(store), request.today);
+    request.logDateOrder = localeGiven ? LogDateOrder::System : ReadLogDateOrder(store);
 
     request.filter = FilterOptions(parser, store, request.today);
     request.output = parser.value(QStringLiteral("output"));

@@ -4,23 +4,14 @@
 #include <memory>
 #include <string>
 
-#include "log/ParsedPart.h"
+#include "log/ReadSettings.h"
+#include "log/RecordBatch.h"
 #include "platform/DateTime.h"
 #include "platform/FileReader.h"
 
 namespace kelvane {
 
-// A faulty line read without a prompt (while following a log): the file, the line's physical number
-// and the caption and text its prompt would have shown.
-struct FaultyLine {
-    std::string file;
-    std::int32_t lineNo = 0;
-    std::string caption;
-    std::string text;
-    friend bool operator==(const FaultyLine&, const FaultyLine&) = default;
-};
-
-// The attempt that lines at the end of a run attach to.
+// The attempt that the lines at the end of a pass attach to.
 struct EndAttempt {
     bool has = false;
     std::string siteName;
@@ -32,10 +23,14 @@ struct EndAttempt {
 // to the file later is read as if the whole file had been read at once.
 struct LogFollowState {
     std::string path;
-    FileIdentity identity;         // which file was read
-    std::string firstLine;         // its first bytes, up to its first newline (at most 256)
-    std::uint64_t position = 0;    // just past the last complete line read
-    std::int32_t lines = 0;        // physical lines before position
+    FileIdentity identity;       // which file was read
+    std::string firstLine;       // its first bytes, up to its first newline (at most 256)
+    std::uint64_t position = 0;  // just past the last complete line read
+    std::int32_t lines = 0;      // physical lines before position
+    // The bytes just before position (at most kBeforeBytes): a file truncated and written again
+    // longer, with the same first line, is told from the one read by these bytes.
+    std::string before;
+    static constexpr std::size_t kBeforeBytes = 4096;
     EndAttempt attempt;            // the attempt the next lines attach to
     std::int32_t attemptRank = 0;  // it came rank-th among its site's attempts at its time
     // A last line without its newline that a whole load read: the text it was read as. When the line
@@ -57,9 +52,9 @@ enum class ContinueStatus {
     NotFollowable  // the log was read from a stream, or its reading was stopped at a prompt
 };
 
-// What ReadAppended read, until TakeAppended puts it into the list.
+// What ReadAppended read, until TakeInto puts it into the list.
 struct AppendedLines {
-    ParsedPart records;                 // the lines up to the first good site header
+    RecordBatch records;                // the lines up to the first good site header
     std::unique_ptr<TAlSiteList> bulk;  // a large rest, read from there in parts on several threads
     LogFollowState next;                // the state once the records are in
     bool rankKnown = false;             // next's attempt is the one reopened, whose rank stays

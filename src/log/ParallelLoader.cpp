@@ -6,8 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "log/BrelLogParser.h"
+#include "log/LinePass.h"
 #include "log/LineReader.h"
+#include "model/AlSiteList.h"
 #include "platform/Exception.h"
 #include "platform/FileReader.h"
 #include "platform/LoadCancelled.h"
@@ -17,8 +18,8 @@ namespace kelvane {
 struct ParallelLoader::Part {
     std::uint64_t begin = 0;
     std::uint64_t end = 0;
-    ParsedPart records;
-    std::vector<TBrelLogParser::LineError> errors;
+    RecordBatch records;
+    std::vector<LineError> errors;
     std::int32_t lines = 0;  // physical lines in the part
     std::exception_ptr failure;
     bool tooManyErrors = false;
@@ -34,17 +35,26 @@ constexpr std::size_t kScanWindow = 8u << 10;
 
 }  // namespace
 
-ParallelLoader::ParallelLoader(TBrelLogParser& parser, int threads, std::uint64_t partBytes)
-    : parser_(parser), threads_(std::max(1, threads)), partBytes_(std::max<std::uint64_t>(1, partBytes)) {}
+ParallelLoader::ParallelLoader(const ReadSettings& settings, std::string fileName)
+    : settings_(settings),
+      fileName_(std::move(fileName)),
+      headers_(settings.locale),
+      threads_(settings.Threads()),
+      partBytes_(std::max<std::uint64_t>(1, settings.chunkBytes)) {
+    partSettings_.locale = settings.locale;
+}
 
 ParallelLoader::~ParallelLoader() { StopWorkers(); }
 
-bool ParallelLoader::FirstHeaderIn(FileReader& file, std::uint64_t from, std::uint64_t end,
-                                   std::uint64_t& start) {
+bool ParallelLoader::FirstHeaderIn(FileReader& file, const Locale& locale, std::uint64_t from,
+                                   std::uint64_t end, std::uint64_t& start) {
     if (from == 0 || from >= end) return false;
-    file_ = &file;
-    size_ = end;
-    return FindHeaderFrom(from - 1, start);
+    ReadSettings settings;
+    settings.locale = locale;
+    ParallelLoader finder(settings, std::string());
+    finder.file_ = &file;
+    finder.size_ = end;
+    return finder.FindHeaderFrom(from - 1, start);
 }
 
 void ParallelLoader::Load(FileReader& file, std::uint64_t size, TAlSiteList& sites, std::uint64_t begin,
@@ -55,8 +65,8 @@ void ParallelLoader::Load(FileReader& file, std::uint64_t size, TAlSiteList& sit
     failure_ = nullptr;
     stoppedEarly_ = false;
     lineBase_ = lineBase;
-    parser_.endAttempt_ = EndAttempt{};
-    const CancelToken* cancel = parser_.cancel_;
+    lastAttempt_ = EndAttempt{};
+    const CancelToken* cancel = settings_.cancel;
     LoadCancelled::ThrowIfCancelled(cancel);
     MakeParts();
     StartWorkers();
@@ -65,7 +75,7 @@ void ParallelLoader::Load(FileReader& file, std::uint64_t size, TAlSiteList& sit
             Part& part = *parts_[k];
             WaitFor(part);
             LoadCancelled::ThrowIfCancelled(cancel);
-            if (!TakeIn(part, sites)) {
+            if (!TakeInto(part, sites)) {
                 stoppedEarly_ = true;
                 break;
             }
@@ -82,7 +92,7 @@ void ParallelLoader::Load(FileReader& file, std::uint64_t size, TAlSiteList& sit
     }
     StopWorkers();
     LoadCancelled::ThrowIfCancelled(cancel);
-    if (parser_.progress_) parser_.progress_(size_, size_);
+    if (settings_.progress) settings_.progress(size_, size_);
     sites.UpdateSummaries(threads_);
     if (failure_) std::rethrow_exception(failure_);
 }
@@ -99,10 +109,10 @@ void ParallelLoader::MakeParts() {
     }
 }
 
-std::vector<std::uint64_t> ParallelLoader::FindPartStarts(int count) const {
+std::vector<std::uint64_t> ParallelLoader::FindPartStarts(int count) {
     std::vector<std::uint64_t> starts{begin_};
     for (int k = 1; k < count; ++k) {
-        LoadCancelled::ThrowIfCancelled(parser_.cancel_);
+        LoadCancelled::ThrowIfCancelled(settings_.cancel);
         const std::uint64_t share =
             begin_ + (size_ - begin_) * static_cast<std::uint64_t>(k) / static_cast<std::uint64_t>(count);
         // Searches begin one byte early, so the newline before a line start is always seen.
@@ -113,7 +123,7 @@ std::vector<std::uint64_t> ParallelLoader::FindPartStarts(int count) const {
     return starts;
 }
 
-bool ParallelLoader::FindHeaderFrom(std::uint64_t base, std::uint64_t& start) const {
+bool ParallelLoader::FindHeaderFrom(std::uint64_t base, std::uint64_t& start) {
     std::string window(kScanWindow, '\0');
     while (base < size_) {
         const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kScanWindow, size_ - base));
@@ -142,15 +152,7 @@ bool ParallelLoader::FindHeaderFrom(std::uint64_t base, std::uint64_t& start) co
                 resume = nl;
                 break;
             }
-            if (line.substr(0, 3) != "***") continue;
-            try {
-                TDateTime time = 0;
-                std::string_view name;
-                std::string_view path;
-                parser_.ReadSiteHeader(line, time, name, path);
-            } catch (const Exception&) {
-                continue;
-            }
+            if (!headers_.IsGoodHeader(line)) continue;
             start = base + nl + 1;
             return true;
         }
@@ -164,8 +166,7 @@ void ParallelLoader::StartWorkers() {
     stop_ = false;
     nextPart_ = 0;
     taken_ = 0;
-    pool_.reserve(static_cast<std::size_t>(threads_));
-    for (int t = 0; t < threads_; ++t) pool_.emplace_back([this] { ReadAhead(); });
+    pool_.Start(threads_, [this](int) { ReadAhead(); });
 }
 
 void ParallelLoader::StopWorkers() {
@@ -174,14 +175,13 @@ void ParallelLoader::StopWorkers() {
         stop_ = true;
     }
     changed_.notify_all();
-    for (std::thread& thread : pool_) thread.join();
-    pool_.clear();
+    pool_.Join();
 }
 
 void ParallelLoader::ReadAhead() {
     // Workers read ahead of the taking by a few parts only, which bounds the memory of unread parts.
     const std::size_t ahead = static_cast<std::size_t>(threads_) * 2;
-    ParsedPart::LineOrder lineOrder;  // this worker's line-order records, lent to each part it reads
+    RecordBatch::LineOrder lineOrder;  // this worker's line-order records, lent to each part it reads
     for (;;) {
         std::size_t k;
         {
@@ -195,34 +195,36 @@ void ParallelLoader::ReadAhead() {
     }
 }
 
-void ParallelLoader::ReadPart(Part& part, ParsedPart::LineOrder& lineOrder) {
-    TBrelLogParser reader(parser_.locale_);
+void ParallelLoader::ReadPart(Part& part, RecordBatch::LineOrder& lineOrder) {
+    LineHandler handler(partSettings_.locale);
     {
         std::lock_guard lock(mutex_);
         if (!spare_.empty()) {
-            reader.part_ = std::move(spare_.back());
+            handler.Records() = std::move(spare_.back());
             spare_.pop_back();
         }
     }
-    reader.part_.SwapLineOrder(lineOrder);
-    reader.SetProgress([&part](std::uint64_t done, std::uint64_t) { part.bytesRead = done; });
-    std::vector<TBrelLogParser::LineError> errors;
-    TBrelLogParser::LineRun run;
-    run.collected = &errors;
+    handler.Records().SwapLineOrder(lineOrder);
+    const ParseProgress progress = [&part](std::uint64_t done, std::uint64_t) { part.bytesRead = done; };
+    std::vector<LineError> errors;
+    PassOptions options;
+    options.fileName = fileName_;
+    options.collected = &errors;
+    options.summarize = false;
+    options.progress = &progress;
     bool tooManyErrors = false;
     try {
         LineReader lines(*file_, part.begin, part.end - part.begin);
-        tooManyErrors =
-            reader.ParseLines(lines, nullptr, 0, false, run) == TBrelLogParser::RunEnd::TooManyErrors;
+        tooManyErrors = RunLines(handler, lines, partSettings_, options).end == PassEnd::TooManyErrors;
         part.lines = lines.LineNo();
         part.endedEarly = lines.EndedEarly();
     } catch (...) {
         part.failure = std::current_exception();
     }
-    reader.part_.Group();
-    reader.part_.SwapLineOrder(lineOrder);
+    handler.Records().Group();
+    handler.Records().SwapLineOrder(lineOrder);
     std::lock_guard lock(mutex_);
-    part.records = std::move(reader.part_);
+    part.records = std::move(handler.Records());
     part.errors = std::move(errors);
     part.tooManyErrors = tooManyErrors;
     part.bytesRead = part.end - part.begin;
@@ -233,7 +235,7 @@ void ParallelLoader::ReadPart(Part& part, ParsedPart::LineOrder& lineOrder) {
 void ParallelLoader::WaitFor(Part& part) {
     std::unique_lock lock(mutex_);
     while (!part.done) {
-        if (parser_.cancel_ && parser_.cancel_->IsCancelled()) return;
+        if (settings_.cancel && settings_.cancel->IsCancelled()) return;
         lock.unlock();
         ReportProgress();
         lock.lock();
@@ -241,14 +243,14 @@ void ParallelLoader::WaitFor(Part& part) {
     }
 }
 
-bool ParallelLoader::TakeIn(Part& part, TAlSiteList& sites) {
+bool ParallelLoader::TakeInto(Part& part, TAlSiteList& sites) {
     if (part.tooManyErrors) return ReadAgainWithPrompts(part, sites);
     if (!ReplayPrompts(part, sites)) return false;
-    LoadCancelled::ThrowIfCancelled(parser_.cancel_);
+    LoadCancelled::ThrowIfCancelled(settings_.cancel);
     // A part begins at a good site header, so the last part's attempt is where the file leaves off.
     EndAttempt end;
     end.has = part.records.Current(end.siteName, end.sitePath, end.time);
-    if (end.has) parser_.endAttempt_ = std::move(end);
+    if (end.has) lastAttempt_ = std::move(end);
     part.records.TakeInto(sites);
     {
         std::lock_guard lock(mutex_);
@@ -269,42 +271,48 @@ bool ParallelLoader::TakeIn(Part& part, TAlSiteList& sites) {
 bool ParallelLoader::ReadAgainWithPrompts(Part& part, TAlSiteList& sites) {
     part.records.Clear();
     part.errors.clear();
-    TBrelLogParser live(parser_.locale_, parser_.prompt_);
-    live.faultyLog_ = parser_.faultyLog_;
-    live.fileName_ = parser_.fileName_;
-    TBrelLogParser::LineRun run;
-    run.lineBase = lineBase_;
+    LineHandler live(settings_.locale);
+    const ParseProgress noProgress;  // the part's bytes were counted when it was first read
+    PassOptions options;
+    options.fileName = fileName_;
+    options.lineBase = lineBase_;
+    options.sites = &sites;
+    options.summarize = false;
+    options.progress = &noProgress;
     LineReader reader(*file_, part.begin, part.end - part.begin);
-    const TBrelLogParser::RunEnd end = live.ParseLines(reader, &sites, 0, false, run);
-    if (live.endAttempt_.has) parser_.endAttempt_ = live.endAttempt_;
-    if (end == TBrelLogParser::RunEnd::PromptCancel || reader.EndedEarly()) return false;
+    const PassResult result = RunLines(live, reader, settings_, options);
+    if (result.endAttempt.has) lastAttempt_ = result.endAttempt;
+    if (result.end == PassEnd::PromptCancel || reader.EndedEarly()) return false;
     lineBase_ += reader.LineNo();
     return true;
 }
 
 bool ParallelLoader::ReplayPrompts(Part& part, TAlSiteList& sites) {
-    for (const TBrelLogParser::LineError& error : part.errors) {
-        LoadCancelled::ThrowIfCancelled(parser_.cancel_);
-        parser_.lineNo_ = lineBase_ + error.lineNo;
-        if (parser_.ReportError(error.message, error.text)) continue;
+    for (const LineError& error : part.errors) {
+        LoadCancelled::ThrowIfCancelled(settings_.cancel);
+        if (settings_.ReportFaultyLine(fileName_, lineBase_ + error.lineNo, error.message, error.text))
+            continue;
         // The part again up to the cancelled line, its faulty lines set aside unasked.
-        TBrelLogParser prefix(parser_.locale_);
-        std::vector<TBrelLogParser::LineError> unasked;
-        TBrelLogParser::LineRun run;
-        run.stopBeforeLine = error.lineNo + 1;  // the faulty line keeps what it recorded
-        run.collected = &unasked;
+        LineHandler prefix(settings_.locale);
+        std::vector<LineError> unasked;
+        PassOptions options;
+        options.fileName = fileName_;
+        options.stopBeforeLine = error.lineNo + 1;  // the faulty line keeps what it recorded
+        options.collected = &unasked;
+        options.sites = &sites;
+        options.summarize = false;
         LineReader reader(*file_, part.begin, part.end - part.begin);
-        prefix.ParseLines(reader, &sites, 0, false, run);
+        RunLines(prefix, reader, partSettings_, options);
         return false;
     }
     return true;
 }
 
 void ParallelLoader::ReportProgress() const {
-    if (!parser_.progress_) return;
+    if (!settings_.progress) return;
     std::uint64_t done = 0;
     for (const auto& p : parts_) done += p->bytesRead;
-    parser_.progress_(done, size_);
+    settings_.progress(done, size_);
 }
 
 void ParallelLoader::MarkTaken(std::size_t count) {

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <exception>
 #include <string>
-#include <thread>
 
 #include "model/ModelError.h"
 #include "model/SiteName.h"
+#include "platform/Parallel.h"
 
 namespace kelvane {
 
@@ -56,9 +56,9 @@ void TAlSiteList::Clear() {
     orderValid_ = true;
 }
 
-void TAlSiteList::Absorb(TAlSiteList& other) {
-    for (const auto& from : other.sites_) {
-        TAlSite* to = AddSite(from->Name, from->Path);
+void TAlSiteList::TakeInto(TAlSiteList& into) {
+    for (const auto& from : sites_) {
+        TAlSite* to = into.AddSite(from->Name, from->Path);
         for (std::size_t c = 0; c < from->Conns().ChunkCount(); ++c) {
             const auto [conns, n] = from->Conns().Chunk(c);
             to->AppendConns(conns, n);
@@ -74,7 +74,7 @@ void TAlSiteList::Absorb(TAlSiteList& other) {
             }
         }
     }
-    other.Clear();
+    Clear();
 }
 
 void TAlSiteList::UpdateSummaries() { UpdateSummaries(1); }
@@ -92,27 +92,10 @@ void TAlSiteList::UpdateSummaries(int threads) {
     if (count == 1 || n < 2 * count) return sumUp(0, n);
     // Sites share nothing that summing up changes; each thread takes an even share of them. A
     // failure (out of memory) on a helper is raised here once all have stopped.
-    std::vector<std::exception_ptr> failures(count);
-    std::vector<std::thread> helpers;
-    helpers.reserve(count - 1);
-    for (std::size_t t = 1; t < count; ++t) {
-        helpers.emplace_back([&, t] {
-            try {
-                sumUp(n * t / count, n * (t + 1) / count);
-            } catch (...) {
-                failures[t] = std::current_exception();
-            }
-        });
-    }
-    try {
-        sumUp(0, n / count);
-    } catch (...) {
-        failures[0] = std::current_exception();
-    }
-    for (std::thread& helper : helpers) helper.join();
-    for (const std::exception_ptr& failure : failures) {
-        if (failure) std::rethrow_exception(failure);
-    }
+    RunOnThreads(static_cast<int>(count), [&](int t) {
+        const auto k = static_cast<std::size_t>(t);
+        sumUp(n * k / count, n * (k + 1) / count);
+    });
 }
 
 void TAlSiteList::SetFilter(const DateFilter& filter) {

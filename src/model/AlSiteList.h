@@ -38,10 +38,10 @@ public:
     void UpdateSummaries();
     // The same on up to threads threads (each site is summed up on its own), for large lists.
     void UpdateSummaries(int threads);
-    // Takes every site of other into this list, as if other's logs had been read into this list
-    // after its own: a site already here keeps its name and path and gains the other's attempts and
-    // events. other is left empty; call UpdateSummaries afterwards.
-    void Absorb(TAlSiteList& other);
+    // Takes every site of this list into another, as if this list's logs had been read into that
+    // list after its own: a site already there keeps its name and path and gains this one's attempts
+    // and events. This list is left empty; call UpdateSummaries on the other afterwards.
+    void TakeInto(TAlSiteList& into);
     // Stores the filter and gives every site its window: the period from Start to the day after
     // End, narrowed by Days.
     void SetFilter(const DateFilter& filter);

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <bit>
-#include <thread>
 
 #include "platform/Exception.h"
+#include "platform/Parallel.h"
 
 namespace kelvane {
 
@@ -199,26 +199,27 @@ std::vector<DailyRow> ComputeDailyFigures(const TAlSiteList& sites, std::size_t 
         attempts += all.back()->Conns().size();
     }
     const std::size_t threads =
-        std::min<std::size_t>({std::max(1u, std::thread::hardware_concurrency()), 8,
+        std::min<std::size_t>({static_cast<std::size_t>(WorkerThreads()), 8,
                                attempts / std::max<std::size_t>(attemptsPerThread, 1) + 1, all.size()});
     if (threads <= 1) {
         AddSites(all.data(), all.size(), dayOf, rows);
         return rows;
     }
-    std::vector<std::vector<DailyRow>> parts(threads - 1, std::vector<DailyRow>(rows.size()));
-    std::vector<std::thread> workers;
-    std::size_t begin = 0;
+    // Each share runs up to the next share of the attempts; the last share counts into rows itself.
+    std::vector<std::size_t> bounds{0};
     std::size_t done = 0;
     for (std::size_t t = 0; t + 1 < threads; ++t) {
-        // Up to the next share of the attempts.
-        std::size_t end = begin;
+        std::size_t end = bounds.back();
         const std::size_t share = attempts * (t + 1) / threads;
         while (end < all.size() && done < share) done += all[end++]->Conns().size();
-        workers.emplace_back(AddSites, all.data() + begin, end - begin, std::cref(dayOf), std::ref(parts[t]));
-        begin = end;
+        bounds.push_back(end);
     }
-    AddSites(all.data() + begin, all.size() - begin, dayOf, rows);
-    for (std::thread& worker : workers) worker.join();
+    bounds.push_back(all.size());
+    std::vector<std::vector<DailyRow>> parts(threads - 1, std::vector<DailyRow>(rows.size()));
+    RunOnThreads(static_cast<int>(threads), [&](int t) {
+        const auto k = static_cast<std::size_t>(t);
+        AddSites(all.data() + bounds[k], bounds[k + 1] - bounds[k], dayOf, k + 1 < threads ? parts[k] : rows);
+    });
     for (const auto& part : parts) {
         for (std::size_t i = 0; i < rows.size(); ++i) AddRow(rows[i], part[i]);
     }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "platform/TextScan.h"
@@ -50,6 +51,13 @@ inline void ForEachFoldedWord(std::string_view name, Visit&& visit) {
 }
 
 }  // namespace site_name
+
+// The name as every comparison of site names sees it: A-Z as a-z, every other byte unchanged.
+inline std::string FoldedSiteName(std::string_view name) {
+    std::string folded(name);
+    for (char& c : folded) c = static_cast<char>(site_name::FoldByte(c));
+    return folded;
+}
 
 // Orders site names by their bytes with A-Z folded to a-z: negative, zero or positive.
 inline int CompareSiteNames(std::string_view a, std::string_view b) {

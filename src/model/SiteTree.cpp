@@ -167,7 +167,7 @@ std::vector<TreeRow> BuildTreeRows(const TAlSiteList& sites) {
         siteRow.lastConnect = site->LastConnect;
         siteRow.lastAttempt = site->LastAttempt;
         site->ConnStatsInFilter(siteRow.conns, siteRow.seconds);
-        siteRow.grey = siteRow.conns <= 0;
+        siteRow.noConnection = siteRow.conns <= 0;
 
         // The site's alarms are the union of its units' alarms, so one pass over the units gives both.
         for (int j = 0; j < site->UnitCount(); ++j) {

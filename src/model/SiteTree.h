@@ -15,7 +15,7 @@ struct TreeRow {
     enum Column { SiteUnit, DateTime, Alarms, Conns, Mins, ColumnCount };
 
     int level = 0;
-    bool grey = false;          // a site with no successful attempt in its window
+    bool noConnection = false;  // a site with no successful attempt in its window (drawn grey)
     std::int32_t conns = 0;     // a site's successful connections in its window
     std::uint32_t seconds = 0;  // a site's seconds online in its window
     std::uint32_t alarms = 0;   // a unit's alarm bits; a site's: the union of its units' alarms

@@ -20,7 +20,11 @@ private:
 // A file that could not be opened at all: nothing of it was read.
 class FileOpenError : public Exception {
 public:
-    using Exception::Exception;
+    // "Error opening file: " and the file's name as the user gave it.
+    explicit FileOpenError(const std::string& name) : Exception(Text(name)) {}
+
+    // The message for a file of that name, also where it is shown without being thrown.
+    static std::string Text(const std::string& name) { return "Error opening file: " + name; }
 };
 
 }  // namespace kelvane

@@ -61,6 +61,10 @@ public:
     // several threads at once): the count read, 0 at the end. Throws as Read does.
     std::size_t ReadAt(std::uint64_t offset, char* data, std::size_t size) const;
 
+    // The size of the regular file at path; false when nothing readable is there or it is no regular
+    // file (a pipe, a folder). Opens nothing, so a FIFO or a terminal is never waited on.
+    static bool RegularFileSize(const std::string& path, std::uint64_t& size);
+
     // Closes the file; a closed reader can be opened again.
     void Close();
 

@@ -5,9 +5,9 @@
 
 #include "ChartNavigator.h"
 #include "ChartPrinter.h"
+#include "DecodedText.h"
 #include "MarkerRowGraph.h"
 #include "TimeAxisTicker.h"
-#include "UiText.h"
 #include "model/Alarmconsts.h"
 #include "platform/Exception.h"
 
@@ -206,7 +206,7 @@ int ConnectionChart::AttemptAt(const QPointF& pos) const {
 QString ConnectionChart::ReadoutAt(const QPointF& pos) const {
     const TDateTime x = FromAxis(xAxis->pixelToCoord(pos.x()));
     const double y = yAxis->pixelToCoord(pos.y());
-    QString text = ShowText(locale_.FormatShortDate(x));
+    QString text = DecodedText(locale_.FormatShortDate(x));
     const double row = std::floor(y + 0.5);
     if (row >= 1 && row <= kAlarmCodeCount) {
         text += QStringLiteral("  ") +
@@ -216,7 +216,7 @@ QString ConnectionChart::ReadoutAt(const QPointF& pos) const {
         if (index >= 0 && index < site_->ConnCount()) {
             const StringList names = AppLinkErrStrList(site_->ConnAt(index).Status, CodeText::Short);
             text += names.empty() ? QStringLiteral(" Connection")
-                                  : QStringLiteral(" ") + ShowText(JoinCommaText(names));
+                                  : QStringLiteral(" ") + DecodedText(JoinCommaText(names));
         }
     }
     return text;

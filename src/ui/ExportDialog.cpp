@@ -12,8 +12,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "DecodedText.h"
 #include "LogPath.h"
-#include "UiText.h"
 #include "reports/ReportWriter.h"
 
 namespace kelvane {
@@ -112,7 +112,7 @@ void ExportDialog::WriteReport() {
     QString shown;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (i > 0) shown += QLatin1Char('\n');
-        shown += ShowText(lines[i]);
+        shown += DecodedText(lines[i]);
     }
     reportText_->setPlainText(shown);
 
@@ -121,7 +121,7 @@ void ExportDialog::WriteReport() {
     ReportWriter().Save(PathBytes(fileName_), bytes);
 
     reportText_->selectAll();
-    QApplication::clipboard()->setText(ShowText(bytes));
+    QApplication::clipboard()->setText(DecodedText(bytes));
 }
 
 void ExportDialog::EmptyAndClose() {

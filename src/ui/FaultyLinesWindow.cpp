@@ -5,7 +5,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "UiText.h"
+#include "DecodedText.h"
 
 namespace kelvane {
 
@@ -33,8 +33,8 @@ void FaultyLinesWindow::Add(const std::vector<FaultyLine>& lines) {
     for (const FaultyLine& line : lines) {
         const int row = table_->rowCount();
         table_->insertRow(row);
-        const QString texts[] = {ShowText(line.file), QString::number(line.lineNo), ShowText(line.caption),
-                                 ShowText(line.text)};
+        const QString texts[] = {DecodedText(line.file), QString::number(line.lineNo),
+                                 DecodedText(line.caption), DecodedText(line.text)};
         for (int column = 0; column < 4; ++column)
             table_->setItem(row, column, new QTableWidgetItem(texts[column]));
     }

@@ -5,7 +5,7 @@
 #include <exception>
 
 #include "AppSettings.h"
-#include "UiText.h"
+#include "DecodedText.h"
 #include "platform/Exception.h"
 
 // The icon's resource lives in a static library: named here so that the linker keeps it. Outside the
@@ -30,9 +30,9 @@ bool KelvaneApplication::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
     } catch (const Exception& e) {
-        ShowError(ShowText(e.Message()));
+        ShowError(DecodedText(e.Message()));
     } catch (const std::exception& e) {
-        ShowError(ShowText(e.what()));
+        ShowError(DecodedText(e.what()));
     } catch (...) {
         ShowError(QString());
     }

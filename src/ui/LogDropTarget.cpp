@@ -99,7 +99,7 @@ bool LogDropTarget::eventFilter(QObject* watched, QEvent* event) {
 
 void LogDropTarget::Take(const Offer& offer) {
     // The message is the one a failed Open shows, through the application's error display.
-    if (!offer.refused.isEmpty()) throw FileOpenError("Error opening file: " + offer.refused.toStdString());
+    if (!offer.refused.isEmpty()) throw FileOpenError(offer.refused.toStdString());
     if (busy_() || QApplication::activeModalWidget()) return;
     for (qsizetype i = 0; i < offer.files.size(); ++i) {
         if (!load_(offer.files.at(i), i > 0)) return;  // the user cancelled: the rest is not read

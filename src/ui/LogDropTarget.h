@@ -19,7 +19,7 @@ class LogDropTarget : public QObject {
     Q_OBJECT
 public:
     // Reads one file as Open (merge false) or Add do; false when the user cancelled the load.
-    // Throws the load's "Error opening file: ..." when the file cannot be opened.
+    // Throws the load's FileOpenError when the file cannot be opened.
     using Load = std::function<bool(const QString& path, bool merge)>;
     // True while the window takes no drop.
     using Busy = std::function<bool()>;

@@ -1,24 +1,19 @@
 #include "LogFollower.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPointer>
 #include <QSettings>
 #include <QTime>
-#include <atomic>
-#include <thread>
+#include <algorithm>
 
 #include "AppSettings.h"
 #include "FaultyLinesWindow.h"
-#include "LogPath.h"
-#include "log/BrelLogParser.h"
-#include "model/AlSiteList.h"
-#include "platform/CancelToken.h"
+#include "JobRunner.h"
 #include "platform/Exception.h"
-#include "platform/LoadCancelled.h"
 
 namespace kelvane {
 
@@ -31,24 +26,9 @@ constexpr int kPollMs = 1000;
 
 }  // namespace
 
-// One round of reading on a worker thread: what was appended to each file, or every file read again.
-struct LogFollower::Job {
-    Locale locale;
-    int generation = 0;
-    bool reload = false;
-    std::vector<std::string> paths;
-    std::vector<LogFollowState> states;  // read again: the new states
-    std::vector<ContinueStatus> statuses;
-    std::vector<AppendedLines> appended;
-    std::vector<FaultyLine> faulty;
-    std::unique_ptr<TAlSiteList> fresh;  // read again: the new list
-    int failedFile = -1;                 // read again: the file that could not be read
-    CancelToken token;
-    QPointer<LogFollower> owner;  // used on the window's thread only
-};
-
-LogFollower::LogFollower(QSettings& settings, const Locale& locale, Hooks hooks, QWidget& window)
-    : QObject(&window), settings_(settings), locale_(locale), hooks_(std::move(hooks)) {
+LogFollower::LogFollower(QSettings& settings, LogWorkspace& workspace, JobRunner& runner, Show show,
+                         QWidget& window)
+    : QObject(&window), settings_(settings), workspace_(workspace), runner_(runner), show_(std::move(show)) {
     setObjectName(QStringLiteral("LogFollower"));
     enabled_ = settings_.value(QLatin1String(settings::kFollowLogs), QStringLiteral("1")).toString() != "0";
     followAction_ = new QAction(QStringLiteral("&Follow Logs"), this);
@@ -76,37 +56,26 @@ LogFollower::LogFollower(QSettings& settings, const Locale& locale, Hooks hooks,
 }
 
 LogFollower::~LogFollower() {
-    if (job_) job_->token.Cancel();
+    if (round_) round_->Cancel();
 }
 
-void LogFollower::Loaded(const QString& path, const LogFollowState& state, bool merged) {
+void LogFollower::LogsChanged(bool replaced) {
     ++generation_;  // a round started before the load went on the old list
-    if (!merged) {
-        files_.clear();
-        updated_.clear();
-        reloadWanted_ = false;
+    if (replaced) updated_.clear();
+    seen_.clear();
+    for (const LoadedLog& log : workspace_.Logs()) {
+        Seen seen;
+        seen.path = QFile::decodeName(QByteArray::fromStdString(log.path));
+        const QFileInfo info(seen.path);
+        seen.isFile = info.isFile();
+        seen.size = info.size();
+        seen.time = info.lastModified().toMSecsSinceEpoch();
+        seen_.push_back(std::move(seen));
     }
-    File file;
-    file.path = path;
-    file.state = state;
-    const QFileInfo info(path);
-    file.seenFile = info.isFile();
-    file.seenSize = info.size();
-    file.seenTime = info.lastModified().toMSecsSinceEpoch();
-    files_.push_back(std::move(file));
     Watch();
     ShowStatus();
     // What was appended while the file was read is picked up at once.
     if (enabled_ && !paused_) settle_.start(kSettleMs);
-}
-
-void LogFollower::Forget() {
-    ++generation_;
-    files_.clear();
-    updated_.clear();
-    reloadWanted_ = false;
-    Watch();
-    ShowStatus();
 }
 
 void LogFollower::SetPaused(bool paused) {
@@ -115,10 +84,11 @@ void LogFollower::SetPaused(bool paused) {
     followAction_->setEnabled(!paused);
     faultyAction_->setEnabled(!paused);
     if (paused) {
-        ++generation_;  // what a round read before the load is not taken in during it
+        // What a round reads during the load is not taken in: the logs are looked at again after it.
+        pending_ = pending_ || round_ != nullptr;
         return;
     }
-    if (pending_ || reloadWanted_) settle_.start(kSettleMs);
+    if (enabled_ && (pending_ || workspace_.ReloadWanted())) settle_.start(kSettleMs);
 }
 
 void LogFollower::SetEnabled(bool enabled) {
@@ -150,164 +120,95 @@ void LogFollower::Changed() {
 
 void LogFollower::Poll() {
     bool changed = false;
-    for (File& file : files_) {
-        const QFileInfo info(file.path);
+    for (Seen& seen : seen_) {
+        const QFileInfo info(seen.path);
         const bool isFile = info.isFile();
         const qint64 size = info.size();
         const qint64 time = info.lastModified().toMSecsSinceEpoch();
-        if (isFile != file.seenFile || size != file.seenSize || time != file.seenTime) changed = true;
-        file.seenFile = isFile;
-        file.seenSize = size;
-        file.seenTime = time;
+        if (isFile != seen.isFile || size != seen.size || time != seen.time) changed = true;
+        seen.isFile = isFile;
+        seen.size = size;
+        seen.time = time;
     }
-    if (watcher_.files().size() < static_cast<qsizetype>(files_.size())) Watch();  // a file came back
-    if (changed || reloadWanted_) Changed();
+    if (watcher_.files().size() < static_cast<qsizetype>(seen_.size())) Watch();  // a file came back
+    if (changed || workspace_.ReloadWanted()) Changed();
 }
 
 void LogFollower::Watch() {
     if (!watcher_.files().isEmpty()) watcher_.removePaths(watcher_.files());
-    for (const File& file : files_) {
-        if (QFileInfo(file.path).isFile()) watcher_.addPath(file.path);
+    for (const Seen& seen : seen_) {
+        if (QFileInfo(seen.path).isFile()) watcher_.addPath(seen.path);
     }
 }
 
 void LogFollower::StartRound() {
-    if (!enabled_ || paused_ || files_.empty() || !hooks_.sites()) return;
-    if (job_) {
+    if (!enabled_ || paused_) return;
+    if (round_) {
         pending_ = true;
         return;
     }
     pending_ = false;
-    auto job = std::make_shared<Job>();
-    job->locale = locale_;
-    job->generation = generation_;
-    job->reload = reloadWanted_;
-    job->owner = this;
-    for (const File& file : files_) {
-        job->paths.push_back(PathBytes(file.path));
-        job->states.push_back(file.state);
-    }
-    job_ = job;
-    std::thread([job] { Work(job); }).detach();
+    // A log that changed under the reader has every log read again; otherwise only what was appended.
+    std::shared_ptr<LogReading> round =
+        workspace_.ReloadWanted() ? workspace_.BeginReload() : workspace_.BeginContinue();
+    if (!round) return;
+    round_ = round;
+    const int generation = generation_;
+    runner_.Start([round] { round->Run(); }, [this, round, generation] { Finished(round, generation); },
+                  [round] { round->Cancel(); });
 }
 
-void LogFollower::Work(const std::shared_ptr<Job>& job) {
-    TBrelLogParser parser(job->locale);
-    parser.SetFaultyLineLog(&job->faulty);
-    parser.SetCancel(&job->token);
-    const std::size_t count = job->paths.size();
-    job->statuses.assign(count, ContinueStatus::Unchanged);
-    job->appended.resize(count);
-    try {
-        if (job->reload) {
-            // Every loaded file again, in order, into a list of its own, as Open and Add read them.
-            job->fresh = std::make_unique<TAlSiteList>();
-            for (std::size_t i = 0; i < count; ++i) {
-                job->failedFile = static_cast<int>(i);
-                parser.ParseFile(job->paths[i], *job->fresh, job->states[i], false);
-                job->statuses[i] = ContinueStatus::Appended;
-            }
-            job->failedFile = -1;
-        } else {
-            for (std::size_t i = 0; i < count; ++i) {
-                try {
-                    job->statuses[i] = parser.ReadAppended(job->states[i], job->appended[i]);
-                } catch (const Exception&) {
-                    job->statuses[i] = ContinueStatus::Unreadable;  // a read error: tried again later
-                }
-            }
+void LogFollower::Finished(const std::shared_ptr<LogReading>& round, int generation) {
+    if (round != round_) return;
+    round_.reset();
+    if (generation == generation_ && enabled_ && !paused_) {
+        const WorkspaceChange change = workspace_.Take(*round);
+        faulty_->Add(change.faulty);
+        const QString now = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
+        if (change.readAgain) {
+            updated_ = QStringLiteral("read again at %1").arg(now);
+        } else if (change.listChanged) {
+            updated_ = QStringLiteral("updated %1 (+%2 attempts)").arg(now).arg(change.newAttempts);
         }
-    } catch (const LoadCancelled&) {
-        return;
-    } catch (const std::exception&) {
-        job->fresh.reset();  // could not read a file again: the shown list stays
-    }
-    QMetaObject::invokeMethod(
-        qApp,
-        [job] {
-            if (job->owner) job->owner->Finished(job);
-        },
-        Qt::QueuedConnection);
-}
-
-void LogFollower::Finished(const std::shared_ptr<Job>& job) {
-    if (job != job_) return;
-    job_.reset();
-    if (job->generation == generation_ && enabled_ && !paused_ && hooks_.sites()) TakeIn(*job);
-    emit roundFinished();
-    if ((pending_ || reloadWanted_) && enabled_ && !paused_) settle_.start(kSettleMs);
-}
-
-void LogFollower::TakeIn(Job& job) {
-    faulty_->Add(job.faulty);
-    const QString now = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
-    if (job.reload) {
-        if (!job.fresh) {
-            // A file could not be read again: what is shown stays; it is tried again on the next change.
-            if (job.failedFile >= 0) {
-                File& file = files_[static_cast<std::size_t>(job.failedFile)];
-                file.last =
-                    QFileInfo::exists(file.path) ? ContinueStatus::Unreadable : ContinueStatus::Missing;
-            }
-            ShowStatus();
-            return;
-        }
-        reloadWanted_ = false;
-        for (std::size_t i = 0; i < files_.size(); ++i) {
-            files_[i].state = job.states[i];
-            files_[i].last = ContinueStatus::Appended;
-        }
-        hooks_.show(std::move(job.fresh));
-        updated_ = QStringLiteral("read again at %1").arg(now);
+        if (change.listChanged) show_(change);
         ShowStatus();
-        return;
+    } else if (generation == generation_) {
+        pending_ = true;  // read while a load ran: read again once it is over
     }
-    TAlSiteList* sites = hooks_.sites();
-    std::size_t attempts = 0;
-    bool appended = false;
-    for (std::size_t i = 0; i < files_.size(); ++i) {
-        File& file = files_[i];
-        ContinueStatus status = job.statuses[i];
-        if (status == ContinueStatus::Appended) {
-            status = TBrelLogParser::TakeAppended(job.appended[i], *sites, file.state);
-            if (status == ContinueStatus::Appended) {
-                appended = true;
-                attempts += job.appended[i].newAttempts;
-            }
-        }
-        if (status == ContinueStatus::Reload) reloadWanted_ = true;
-        file.last = status;
-    }
-    if (appended) {
-        hooks_.show(nullptr);
-        updated_ = QStringLiteral("updated %1 (+%2 attempts)").arg(now).arg(attempts);
-    }
-    ShowStatus();
+    emit roundFinished();
+    if ((pending_ || workspace_.ReloadWanted()) && enabled_ && !paused_) settle_.start(kSettleMs);
 }
 
 void LogFollower::ShowStatus() {
-    if (!enabled_ || files_.empty()) {
+    const std::vector<LoadedLog>& logs = workspace_.Logs();
+    if (!enabled_ || logs.empty()) {
         status_->clear();
         return;
     }
-    const auto count = static_cast<int>(files_.size());
-    QString text =
-        count == 1 ? QStringLiteral("Following 1 log") : QStringLiteral("Following %1 logs").arg(count);
-    if (!updated_.isEmpty()) text += QStringLiteral(", ") + updated_;
-    for (const File& file : files_) {
-        if (file.last == ContinueStatus::Missing) {
-            text += QStringLiteral("; %1 is missing, what was loaded is kept")
-                        .arg(QFileInfo(file.path).fileName());
-        } else if (file.last == ContinueStatus::Unreadable) {
-            text += QStringLiteral("; Error opening file: %1").arg(file.path);
-        } else if (!file.state.followable) {
-            text += QStringLiteral("; %1 is not followed").arg(QFileInfo(file.path).fileName());
+    // Only the logs that can be followed are counted; a compressed log or a stream is named apart.
+    QStringList parts;
+    const auto followed =
+        std::count_if(logs.begin(), logs.end(), [](const LoadedLog& log) { return log.follow.followable; });
+    if (followed > 0) {
+        QString head = followed == 1 ? QStringLiteral("Following 1 log")
+                                     : QStringLiteral("Following %1 logs").arg(followed);
+        if (!updated_.isEmpty()) head += QStringLiteral(", ") + updated_;
+        parts << head;
+    }
+    for (const LoadedLog& log : logs) {
+        const QString path = QString::fromStdString(log.name);
+        if (log.last == ContinueStatus::Missing) {
+            parts << QStringLiteral("%1 is missing, what was loaded is kept").arg(QFileInfo(path).fileName());
+        } else if (log.last == ContinueStatus::Unreadable) {
+            parts << QString::fromStdString(FileOpenError::Text(log.name));
+        } else if (!log.follow.followable) {
+            parts << QStringLiteral("%1 is not followed").arg(QFileInfo(path).fileName());
         }
     }
     if (const int faulty = faulty_->Count(); faulty > 0)
-        text +=
-            faulty == 1 ? QStringLiteral("; 1 faulty line") : QStringLiteral("; %1 faulty lines").arg(faulty);
-    status_->setText(text);
+        parts << (faulty == 1 ? QStringLiteral("1 faulty line")
+                              : QStringLiteral("%1 faulty lines").arg(faulty));
+    status_->setText(parts.join(QStringLiteral("; ")));
 }
 
 }  // namespace kelvane

@@ -8,8 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "log/LogFollowState.h"
-#include "platform/Locale.h"
+#include "workspace/LogWorkspace.h"
 
 class QAction;
 class QLabel;
@@ -19,26 +18,23 @@ class QWidget;
 namespace kelvane {
 
 class FaultyLinesWindow;
-class TAlSiteList;
+class JobRunner;
 
-// Follows the loaded logs as the poller writes them: watches every loaded file (a file system watcher
-// and a one-second poll), reads what was appended once a change has settled, on a worker thread, and
-// has the window take it in. A file replaced under its path or got shorter is read again from the
-// start in the background, with the other loaded files, into a list that replaces the shown one. Faulty
-// lines are answered OK and listed in the "Faulty lines" window; nothing here opens a modal box.
+// Follows the workspace's logs as the poller writes them: watches every loaded file (a file system
+// watcher and a one-second poll), reads what was appended once a change has settled, on the window's
+// job runner, and takes it into the workspace on the window's thread. A file replaced under its path,
+// got shorter or rewritten is read again from the start in the background, with the other loaded
+// files, into a list that replaces the shown one. Faulty lines are answered OK and listed in the
+// "Faulty lines" window; nothing here opens a modal box.
 class LogFollower : public QObject {
     Q_OBJECT
 public:
-    // How the follower reaches the window's list and view.
-    struct Hooks {
-        std::function<TAlSiteList*()> sites;  // the shown list, null before the first load
-        // Shows the list again keeping the view, after appended lines were taken in (null) or in place
-        // of the shown list (a list read again from the start).
-        std::function<void(std::unique_ptr<TAlSiteList> replacement)> show;
-    };
+    // Shows what a round changed in the workspace, keeping the view.
+    using Show = std::function<void(const WorkspaceChange& change)>;
 
-    // The setting is read from settings, which outlives the follower; window owns the Faulty lines window.
-    LogFollower(QSettings& settings, const Locale& locale, Hooks hooks, QWidget& window);
+    // The setting is read from settings; settings, the workspace and the runner outlive the follower;
+    // window owns the Faulty lines window.
+    LogFollower(QSettings& settings, LogWorkspace& workspace, JobRunner& runner, Show show, QWidget& window);
     ~LogFollower() override;
 
     // View > "Follow Logs" (checkable) and View > "Faulty Lines...".
@@ -48,10 +44,8 @@ public:
     QLabel* StatusLabel() const { return status_; }
     FaultyLinesWindow* FaultyLines() const { return faulty_; }
 
-    // A command loaded a log: Open (merged false) starts over with it, Add follows it beside the others.
-    void Loaded(const QString& path, const LogFollowState& state, bool merged);
-    // The shown list was dropped (a replacing load failed): nothing is followed.
-    void Forget();
+    // The workspace's logs changed (an Open or an Add): they are watched, and looked at soon.
+    void LogsChanged(bool replaced);
     // While a command loads, nothing is read or shown.
     void SetPaused(bool paused);
     // Turns following on or off and stores the choice.
@@ -65,39 +59,35 @@ signals:
     void roundFinished();
 
 private:
-    struct File {
+    // What the poll last saw of a loaded file.
+    struct Seen {
         QString path;
-        LogFollowState state;
-        ContinueStatus last = ContinueStatus::Unchanged;
-        qint64 seenSize = -1;
-        qint64 seenTime = 0;
-        bool seenFile = false;
+        qint64 size = -1;
+        qint64 time = 0;
+        bool isFile = false;
     };
-    struct Job;
 
     void Changed();
     void Poll();
     void StartRound();
-    void Finished(const std::shared_ptr<Job>& job);
-    void TakeIn(Job& job);
+    void Finished(const std::shared_ptr<LogReading>& reading, int generation);
     void Watch();
     void ShowStatus();
-    static void Work(const std::shared_ptr<Job>& job);
 
     QSettings& settings_;
-    Locale locale_;
-    Hooks hooks_;
-    std::vector<File> files_;
+    LogWorkspace& workspace_;
+    JobRunner& runner_;
+    Show show_;
+    std::vector<Seen> seen_;  // one per loaded log, in order
     QFileSystemWatcher watcher_;
     QTimer settle_;
     QTimer poll_;
-    std::shared_ptr<Job> job_;  // the round running on the worker, if any
-    int generation_ = 0;        // rounds of an older generation are dropped
+    std::shared_ptr<LogReading> round_;  // the round running on the runner, if any
+    int generation_ = 0;                 // rounds of an older generation are dropped
     bool enabled_ = true;
     bool paused_ = false;
     bool pending_ = false;  // a change came while a round ran
-    bool reloadWanted_ = false;
-    QString updated_;  // when the last appended lines were shown, and how many attempts
+    QString updated_;       // when the last appended lines were shown, and how many attempts
     QAction* followAction_ = nullptr;
     QAction* faultyAction_ = nullptr;
     QLabel* status_ = nullptr;

@@ -13,18 +13,22 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeView>
+#include <optional>
 
 #include "AppSettings.h"
 #include "ChartPrinter.h"
 #include "ConnectionChart.h"
+#include "DecodedText.h"
 #include "ExportForm.h"
 #include "ExportForm2.h"
 #include "FaultyLinePrompt.h"
 #include "FilterBar.h"
 #include "InputBlocker.h"
+#include "JobRunner.h"
 #include "LogDropTarget.h"
 #include "LogFollower.h"
 #include "LogLoader.h"
+#include "LogPath.h"
 #include "MainActions.h"
 #include "NetworkChart.h"
 #include "QtLocale.h"
@@ -33,7 +37,6 @@
 #include "SiteFinder.h"
 #include "SiteTreeModel.h"
 #include "SiteTreeView.h"
-#include "UiText.h"
 #include "ViewKeeper.h"
 #include "model/SiteTree.h"
 
@@ -43,7 +46,8 @@ TForm1::TForm1(QSettings& settings, QStringList startupFiles, QWidget* parent)
     : QMainWindow(parent),
       settings_(settings),
       startupFiles_(std::move(startupFiles)),
-      locale_(LocaleFromQLocale(QLocale::system())) {
+      locale_(LocaleFromQLocale(QLocale::system())),
+      workspace_(locale_, ReadLogDateOrder(settings), Today()) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Kelvane " KELVANE_VERSION));
     setGeometry(270, 196, 790, 605);
@@ -54,15 +58,14 @@ TForm1::TForm1(QSettings& settings, QStringList startupFiles, QWidget* parent)
     // Print and Save Chart As take the chart of the tab shown.
     connect(chartTabs_, &QTabWidget::currentChanged, printer_,
             [this] { printer_->SetChart(*static_cast<QCustomPlot*>(chartTabs_->currentWidget())); });
-    loader_ = new LogLoader(locale_, settings_, *this);
+    jobs_ = new JobRunner(this);
+    loader_ = new LogLoader(*jobs_, *this);
     inputBlocker_ = new InputBlocker(*this);
     connect(loader_, &LogLoader::loadingChanged, this, &TForm1::SetLoading);
     connect(inputBlocker_, &InputBlocker::closeRequested, loader_, &LogLoader::Cancel);
-    follower_ =
-        new LogFollower(settings_, locale_,
-                        {[this] { return siteList_.get(); },
-                         [this](std::unique_ptr<TAlSiteList> list) { ShowFollowed(std::move(list)); }},
-                        *this);
+    follower_ = new LogFollower(
+        settings_, workspace_, *jobs_, [this](const WorkspaceChange& change) { ShowFollowed(change); },
+        *this);
     statusBar()->addPermanentWidget(follower_->StatusLabel());
     BuildCommands();
 
@@ -91,7 +94,9 @@ TForm1::TForm1(QSettings& settings, QStringList startupFiles, QWidget* parent)
 }
 
 TForm1::~TForm1() {
-    // The tree's rows show names from the site list, which goes before the window's widgets.
+    // No job outlives the workspace it reads; the tree's rows show names from the site list, which
+    // goes before the window's widgets.
+    jobs_->Shutdown();
     treeModel_->Clear();
     recentFiles_->Save();
     filterBar_->WriteSettings();
@@ -128,7 +133,7 @@ void TForm1::BuildViews() {
     splitter_->addWidget(siteFinder_);
     // The site chart and the network overview share the lower pane as tabs.
     network_ = new NetworkChart(locale_);
-    network_->SetSource([this] { return static_cast<const TAlSiteList*>(siteList_.get()); });
+    network_->SetSource([this] { return workspace_.Sites(); });
     connect(network_, &NetworkChart::readoutChanged, this, &TForm1::SetStatusText);
     connect(network_, &NetworkChart::dayChosen, this, &TForm1::ShowDay);
     chartTabs_ = new QTabWidget;
@@ -176,7 +181,6 @@ void TForm1::SetLoading(bool loading) {
     siteFinder_->SetBusy(loading);
     inputBlocker_->SetBlocking(loading);
     follower_->SetPaused(loading);
-    network_->SetHeld(loading);  // a load that adds a log changes the list on another thread
 }
 
 void TForm1::SaveWindowState() {
@@ -245,17 +249,17 @@ void TForm1::ForgetSelection() {
 
 void TForm1::ShowFocusedRow(const QModelIndex& current) {
     chart_->ClearChart();
-    auto* site = static_cast<TAlSite*>(current.data(SiteTreeModel::SiteRole).value<void*>());
-    auto* unit = static_cast<TAlUnit*>(current.data(SiteTreeModel::UnitRole).value<void*>());
+    const TAlSite* site = treeModel_->SiteOf(current);
+    const TAlUnit* unit = treeModel_->UnitOf(current);
     if (unit) {
         SetStatusText(QString::number(unit->Number));
         chart_->PlotUnitAlarms(*unit);
     } else if (site) {
-        SetStatusText(ShowText(site->Name));
+        SetStatusText(DecodedText(site->Name));
         chart_->PlotSite(*site);
     }
-    if (current.isValid() && siteList_)
-        chart_->SetTimeRange(siteList_->Filter().start, siteList_->Filter().EndExclusive());
+    if (current.isValid() && workspace_.Sites())
+        chart_->SetTimeRange(workspace_.Sites()->Filter().start, workspace_.Sites()->Filter().EndExclusive());
     chart_->replot();
 }
 
@@ -269,63 +273,74 @@ bool TForm1::ChooseReportFile(QString& fileName) {
 
 void TForm1::ExportSiteReport() {
     QString fileName;
-    if (ChooseReportFile(fileName)) siteReportDialog_->ShowExport(fileName, siteList_.get());
+    if (ChooseReportFile(fileName)) siteReportDialog_->ShowExport(fileName, workspace_.Sites());
 }
 
 void TForm1::ExportConnReport() {
     QString fileName;
-    if (ChooseReportFile(fileName)) connReportDialog_->ShowExport(fileName, siteList_.get());
+    if (ChooseReportFile(fileName)) connReportDialog_->ShowExport(fileName, workspace_.Sites());
 }
 
 bool TForm1::LoadLog(const QString& path, bool merge) {
-    const bool empty = QFileInfo(path).isFile() && QFileInfo(path).size() == 0;
-    TAlSiteList* mergeInto = merge ? siteList_.get() : nullptr;
+    // Log dates are read as Settings says at the start of each load.
+    workspace_.SetLogDates(locale_, ReadLogDateOrder(settings_), Today());
     const DateFilter stored = filterBar_->Stored();
-    const DateFilter shown = filterBar_->Shown();
-    // A load that fails part way applies the controls' filter to what it kept, as Refresh does.
-    const auto filter = [stored, shown](TAlSiteList& sites, bool complete) {
-        FilterBar::Apply(sites, complete ? stored : shown);
+    const std::string bytes = PathBytes(path);
+    const std::string name = path.toStdString();
+    const auto begin = [&](ReadHooks hooks) {
+        std::unique_ptr<LogReading> reading = merge ? workspace_.BeginAdd(bytes, name, std::move(hooks))
+                                                    : workspace_.BeginOpen(bytes, name, std::move(hooks));
+        // A new list's rows are built where it is read, before the window takes it.
+        if (reading->kind() == LogReading::Kind::Open) reading->BuildRowsFor(stored);
+        return reading;
     };
-    const auto present = [this, stored](LoadResult& result) {
-        if (result.replacement) {
-            // Nothing may keep pointing into the list about to go.
-            ForgetSelection();
-            siteList_ = std::move(result.replacement);
-        }
-        if (!result.failure) filterBar_->Show(stored);
-        if (result.rebuilt) {
-            treeModel_->SetRows(std::move(result.rows), locale_);
-            siteTree_->FitColumns();
-            network_->SourceChanged();
-        }
+    WorkspaceChange change;
+    const auto present = [&](LogReading& reading) {
+        change = workspace_.Take(reading);
+        if (!reading.Failure()) filterBar_->Show(stored);
+        if (!change.listChanged) return;
+        // A load that failed part way applies the controls' filter to what it kept, as Refresh does.
+        const DateFilter filter = reading.Complete() ? stored : filterBar_->Shown();
+        ShowSites(change, filter, false, reading.RowsBuilt() ? &reading.Rows() : nullptr);
+        change.previous.reset();
     };
-    const LoadResult result = loader_->Run(path, mergeInto, filter, present);
+    const LoadOutcome outcome = loader_->Run(path, begin, present);
     ShowFilterPeriod();
-    if (result.cancelled) return false;
-    if (result.failure) std::rethrow_exception(result.failure);
-    follower_->Loaded(path, result.follow, merge);
-    const QString name = QFileInfo(path).fileName();
-    if (empty) {
-        SetStatusText(QStringLiteral("%1 is empty; nothing was read").arg(name));
-    } else if (result.shrank) {
-        SetStatusText(QStringLiteral("%1 got shorter while it was read; what was read is kept").arg(name));
-    } else if (result.askingStopped) {
-        SetStatusText(FaultyLinePrompt::PassedOverText(result.passedOver, name));
+    if (outcome.cancelled) return false;
+    if (outcome.reading->Failure()) std::rethrow_exception(outcome.reading->Failure());
+    follower_->LogsChanged(change.replaced);
+    const QString fileName = QFileInfo(path).fileName();
+    if (change.empty) {
+        SetStatusText(QStringLiteral("%1 is empty; nothing was read").arg(fileName));
+    } else if (change.shrank) {
+        SetStatusText(
+            QStringLiteral("%1 got shorter while it was read; what was read is kept").arg(fileName));
+    } else if (outcome.askingStopped) {
+        SetStatusText(FaultyLinePrompt::PassedOverText(outcome.passedOver, fileName));
     }
     return true;
 }
 
-void TForm1::ApplyFilterToSites() {
-    if (siteList_) FilterBar::Apply(*siteList_, filterBar_->Shown());
-}
-
-void TForm1::RebuildTree() {
-    if (!siteList_) {
+void TForm1::ShowSites(const WorkspaceChange& change, const DateFilter& filter, bool keepView,
+                       std::vector<TreeRow>* built) {
+    std::optional<ViewKeeper> keeper;
+    if (keepView) keeper.emplace(*siteTree_, *treeModel_, *chart_);
+    // Nothing may keep pointing into a list that was replaced; it goes once change does.
+    if (change.replaced) ForgetSelection();
+    const TAlSiteList* sites = workspace_.Sites();
+    if (!built) workspace_.ApplyFilter(filter);
+    if (!sites) {
         treeModel_->Clear();
-        return;
+    } else {
+        treeModel_->SetRows(built ? std::move(*built) : BuildTreeRows(*sites), locale_);
     }
-    treeModel_->SetRows(BuildTreeRows(*siteList_), locale_);
-    siteTree_->FitColumns();
+    if (keeper) {
+        keeper->Restore();
+    } else {
+        siteTree_->FitColumns();
+    }
+    network_->SourceChanged();
+    if (!keeper) ShowFilterPeriod();
 }
 
 void TForm1::ChooseAndLoad(bool merge) {
@@ -342,12 +357,7 @@ void TForm1::ChooseAndLoad(bool merge) {
     if (LoadLog(path, merge)) recentFiles_->Add(path);
 }
 
-void TForm1::Refresh() {
-    ApplyFilterToSites();
-    RebuildTree();
-    network_->SourceChanged();
-    ShowFilterPeriod();
-}
+void TForm1::Refresh() { ShowSites(WorkspaceChange{}, filterBar_->Shown(), false); }
 
 void TForm1::ShowDay(TDateTime day) {
     // That day alone, Days kept, as if typed into Start and End before a Refresh.
@@ -356,22 +366,14 @@ void TForm1::ShowDay(TDateTime day) {
 }
 
 void TForm1::ShowFilterPeriod() {
-    const DateFilter period = siteList_ ? siteList_->Filter() : filterBar_->Shown();
+    const DateFilter period = workspace_.Sites() ? workspace_.Sites()->Filter() : filterBar_->Shown();
     chart_->ShowPeriod(period.start, period.EndExclusive());
 }
 
-void TForm1::ShowFollowed(std::unique_ptr<TAlSiteList> replacement) {
+void TForm1::ShowFollowed(const WorkspaceChange& change) {
     // Appended lines were taken into the list, or all logs were read again into a new one: the tree
     // and the chart show it as Refresh would, keeping what the user was looking at.
-    ViewKeeper keeper(*siteTree_, *chart_);
-    if (replacement) {
-        ForgetSelection();
-        siteList_ = std::move(replacement);
-    }
-    ApplyFilterToSites();
-    treeModel_->SetRows(BuildTreeRows(*siteList_), locale_);
-    keeper.Restore();
-    network_->SourceChanged();
+    ShowSites(change, filterBar_->Shown(), true);
 }
 
 void TForm1::ExpandOrCollapseAll() {

@@ -6,6 +6,7 @@
 
 #include "model/AlSiteList.h"
 #include "platform/Locale.h"
+#include "workspace/LogWorkspace.h"
 
 class QFileDialog;
 class QLabel;
@@ -20,6 +21,7 @@ class ChartPrinter;
 class ConnectionChart;
 class FilterBar;
 class InputBlocker;
+class JobRunner;
 class LogFollower;
 class LogLoader;
 class MainActions;
@@ -32,7 +34,7 @@ class TFExport;
 class TFExport2;
 
 // The main window: wires the site tree, the chart, the filter bar, the recent files, the loader and
-// the printer to the commands, and keeps the loaded site list.
+// the printer to the commands, over the workspace of the loaded logs.
 class TForm1 : public QMainWindow {
     Q_OBJECT
 public:
@@ -42,10 +44,10 @@ public:
     ~TForm1() override;
 
     // Reads a log as Open (merge false) or Add do after their dialog; false when the user cancelled it.
-    // Throws "Error opening file: ..." when the file cannot be opened.
+    // Throws FileOpenError when the file cannot be opened.
     bool LoadLog(const QString& path, bool merge);
     // The loaded sites, null before the first load.
-    const TAlSiteList* SiteList() const { return siteList_.get(); }
+    const TAlSiteList* SiteList() const { return workspace_.Sites(); }
 
 protected:
     bool event(QEvent* event) override;
@@ -62,8 +64,12 @@ private:
     void SetStatusText(const QString& text);
     void ForgetSelection();
     void ShowFocusedRow(const QModelIndex& current);
-    void ApplyFilterToSites();
-    void RebuildTree();
+    // The one way the views follow the workspace's list, whatever changed it (a load, a Refresh, a
+    // followed log): a replaced list is let go of, the filter applied (unless rows were built with it
+    // already), the tree's rows set, the overview told. keepView keeps what the user was looking at
+    // (the focus, expanded sites, scroll and the chart's zoom); otherwise the chart shows the period.
+    void ShowSites(const WorkspaceChange& change, const DateFilter& filter, bool keepView,
+                   std::vector<TreeRow>* built = nullptr);
     // Home on the chart goes to the filter period in force; a chart showing no row shows it.
     void ShowFilterPeriod();
     void Refresh();
@@ -72,7 +78,7 @@ private:
     // Print or Save Chart As on the chart shown: the overview's figures may wait for its tab to be
     // shown, and a chart on paper needs them now.
     void PutChartOnPaper(void (ChartPrinter::*command)());
-    void ShowFollowed(std::unique_ptr<TAlSiteList> replacement);
+    void ShowFollowed(const WorkspaceChange& change);
     void OpenRecentFile(const QString& path);
     bool ChooseReportFile(QString& fileName);
     void ExportSiteReport();
@@ -82,7 +88,7 @@ private:
     QStringList startupFiles_;
     bool firstActivation_ = true;
     Locale locale_;
-    std::unique_ptr<TAlSiteList> siteList_;
+    LogWorkspace workspace_;
 
     SiteTreeView* siteTree_ = nullptr;
     SiteTreeModel* treeModel_ = nullptr;
@@ -94,6 +100,7 @@ private:
     QLabel* statusText_ = nullptr;
     FilterBar* filterBar_ = nullptr;
     RecentFilesMenu* recentFiles_ = nullptr;
+    JobRunner* jobs_ = nullptr;  // the background work; shut down before the workspace goes
     LogLoader* loader_ = nullptr;
     LogFollower* follower_ = nullptr;
     InputBlocker* inputBlocker_ = nullptr;

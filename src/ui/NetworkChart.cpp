@@ -7,8 +7,8 @@
 
 #include "ChartNavigator.h"
 #include "ConnectionChart.h"
+#include "DecodedText.h"
 #include "TimeAxisTicker.h"
-#include "UiText.h"
 #include "platform/Exception.h"
 
 namespace kelvane {
@@ -142,12 +142,7 @@ void NetworkChart::SourceChanged() {
 }
 
 void NetworkChart::BringUpToDate() {
-    if (outOfDate_ && !held_) ShowFigures(source_ ? source_() : nullptr);
-}
-
-void NetworkChart::SetHeld(bool held) {
-    held_ = held;
-    UpdateIfShown();
+    if (outOfDate_) ShowFigures(source_ ? source_() : nullptr);
 }
 
 void NetworkChart::UpdateIfShown() {
@@ -214,7 +209,7 @@ void NetworkChart::SetFigures(std::vector<DailyRow> rows, const DateFilter& filt
 
 void NetworkChart::showEvent(QShowEvent* event) {
     QCustomPlot::showEvent(event);
-    if (outOfDate_ && !held_) {
+    if (outOfDate_) {
         BringUpToDate();  // drawn as well
     } else if (stale_) {
         stale_ = false;
@@ -243,9 +238,10 @@ int NetworkChart::DayAt(const QPointF& pos) const {
 QString NetworkChart::DayText(int index) const {
     const DailyRow& row = rows_.at(static_cast<std::size_t>(index));
     const QLocale numbers;
-    QString text = QStringLiteral("%1 %2 of %3 sites connected, %4 failed attempts")
-                       .arg(ShowText(locale_.FormatShortDate(row.day)), numbers.toString(row.sitesConnected),
-                            numbers.toString(row.sitesPolled), numbers.toString(row.failedAttempts));
+    QString text =
+        QStringLiteral("%1 %2 of %3 sites connected, %4 failed attempts")
+            .arg(DecodedText(locale_.FormatShortDate(row.day)), numbers.toString(row.sitesConnected),
+                 numbers.toString(row.sitesPolled), numbers.toString(row.failedAttempts));
     const int code = MostReportedAlarm(row);
     if (code >= 0) {
         text +=
@@ -258,7 +254,7 @@ QString NetworkChart::DayText(int index) const {
 QString NetworkChart::ReadoutAt(const QPointF& pos) const {
     const int index = DayAt(pos);
     if (index >= 0) return DayText(index);
-    return ShowText(locale_.FormatShortDate(ConnectionChart::FromAxis(xAxis->pixelToCoord(pos.x()))));
+    return DecodedText(locale_.FormatShortDate(ConnectionChart::FromAxis(xAxis->pixelToCoord(pos.x()))));
 }
 
 void NetworkChart::mouseMoveEvent(QMouseEvent* event) {

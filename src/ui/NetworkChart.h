@@ -35,11 +35,8 @@ public:
     // chart is on the screen, else when it is next shown or brought up to date.
     void SourceChanged();
     // Computes the figures now if the list changed since they were computed (for printing a chart
-    // that is not on the screen), unless the list is held.
+    // that is not on the screen).
     void BringUpToDate();
-    // While held (a load is changing the list on another thread), the list is not read; released,
-    // figures that went out of date meanwhile are computed if the chart is on the screen.
-    void SetHeld(bool held);
     // True when the list changed since the figures shown were computed.
     bool IsOutOfDate() const { return outOfDate_; }
     // Shows figures of a period (the filter's Start to End).
@@ -92,7 +89,6 @@ private:
     bool stale_ = false;                   // figures set while hidden, drawn when shown
     Source source_;                        // the list the figures are computed from
     bool outOfDate_ = false;               // the list changed since the figures were computed
-    bool held_ = false;                    // the list may not be read now
 };
 
 }  // namespace kelvane

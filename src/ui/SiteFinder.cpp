@@ -84,8 +84,8 @@ void SiteFinder::CurrentChanged() {
 
 void SiteFinder::Search(const QString& text) {
     const QModelIndex current = tree_.currentIndex();
-    const auto* site = static_cast<const TAlSite*>(current.data(SiteTreeModel::SiteRole).value<void*>());
-    const auto* unit = static_cast<const TAlUnit*>(current.data(SiteTreeModel::UnitRole).value<void*>());
+    const TAlSite* site = model_.SiteOf(current);
+    const TAlUnit* unit = model_.UnitOf(current);
     searching_ = true;
     model_.SetSearch(text);
     if (!tree_.currentIndex().isValid()) {

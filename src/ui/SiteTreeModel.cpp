@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <bit>
 
-#include "UiText.h"
+#include "DecodedText.h"
 
 namespace kelvane {
 
@@ -109,16 +109,16 @@ QVariant SiteTreeModel::data(const QModelIndex& index, int role) const {
     switch (role) {
         case Qt::DisplayRole:
         case Qt::ToolTipRole:
-            return ShowText(TreeRowText(*row, column, locale_));
+            return DecodedText(TreeRowText(*row, column, locale_));
         case Qt::TextAlignmentRole:
             if (index.column() == TreeRow::Conns || index.column() == TreeRow::Mins)
                 return int(Qt::AlignRight | Qt::AlignVCenter);
             return int(Qt::AlignLeft | Qt::AlignVCenter);
         case Qt::ForegroundRole:
-            if (row->grey) return QColor(128, 128, 128);
+            if (row->noConnection) return QColor(128, 128, 128);
             return {};
         case Qt::FontRole:
-            if (row->grey) {
+            if (row->noConnection) {
                 QFont font;
                 font.setItalic(true);
                 font.setBold(false);
@@ -127,16 +127,6 @@ QVariant SiteTreeModel::data(const QModelIndex& index, int role) const {
                 return font;
             }
             return {};
-        case SortRole:
-            // The key CompareTreeRows orders by: the column's sort number, then its text.
-            return QVariantList{qlonglong(TreeRowSortNumber(*row, column)),
-                                ShowText(TreeRowText(*row, column, locale_))};
-        case SiteRole:
-            return QVariant::fromValue(static_cast<void*>(row->site));
-        case UnitRole:
-            return QVariant::fromValue(static_cast<void*>(row->unit));
-        case GreyRole:
-            return row->grey;
         default:
             return {};
     }
@@ -193,7 +183,7 @@ void SiteTreeModel::MatchSites(bool narrowing) {
             const TreeRow& row = rows_[static_cast<std::size_t>(site.row)];
             if (row.level == 0)
                 foldedNames_[static_cast<std::size_t>(site.ordinal)] =
-                    ShowText(row.site->Name).toCaseFolded();
+                    DecodedText(row.site->Name).toCaseFolded();
         }
     }
     const auto match = [this](const SiteNode& site) {

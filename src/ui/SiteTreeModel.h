@@ -17,8 +17,6 @@ namespace kelvane {
 class SiteTreeModel : public QAbstractItemModel {
     Q_OBJECT
 public:
-    enum Roles { SortRole = Qt::UserRole, SiteRole, UnitRole, GreyRole };
-
     explicit SiteTreeModel(QObject* parent = nullptr);
 
     // Replaces every row by the rows given (the core's tree rows, sites each followed by their units),
@@ -38,6 +36,16 @@ public:
     // The index of the row of a site (unit null) or of one of its units, or an invalid index when
     // that row is not shown.
     QModelIndex IndexOf(const TAlSite* site, const TAlUnit* unit) const;
+    // The site of a row of this model (a unit row's site too), or null for no row.
+    const TAlSite* SiteOf(const QModelIndex& index) const {
+        const TreeRow* row = RowAt(index);
+        return row ? row->site : nullptr;
+    }
+    // The unit of a unit row of this model, or null.
+    const TAlUnit* UnitOf(const QModelIndex& index) const {
+        const TreeRow* row = RowAt(index);
+        return row ? row->unit : nullptr;
+    }
 
     QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
     QModelIndex parent(const QModelIndex& child) const override;

@@ -10,6 +10,7 @@ class QTreeView;
 namespace kelvane {
 
 class ConnectionChart;
+class SiteTreeModel;
 
 // Remembers what the user sees of the site tree and the chart while the rows are built again (a
 // followed log grew, or was read again into a new list), and brings it back on the new rows: the
@@ -19,7 +20,7 @@ class ConnectionChart;
 class ViewKeeper {
 public:
     // Takes note of the view as it is now.
-    ViewKeeper(QTreeView& tree, ConnectionChart& chart);
+    ViewKeeper(QTreeView& tree, const SiteTreeModel& model, ConnectionChart& chart);
     // Shows the noted view on the tree's new rows; rows that are gone are left out.
     void Restore();
 
@@ -31,10 +32,11 @@ private:
         int unit = 0;
         int column = 0;
     };
-    static bool KeyOf(const QModelIndex& index, RowKey& key);
+    bool KeyOf(const QModelIndex& index, RowKey& key) const;
     QModelIndex Find(const RowKey& key) const;
 
     QTreeView& tree_;
+    const SiteTreeModel& model_;  // the tree's model
     ConnectionChart& chart_;
     bool hasFocus_ = false;
     RowKey focus_;

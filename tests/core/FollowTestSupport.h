@@ -125,12 +125,17 @@ inline void WriteFile(const std::string& path, const std::string& text, bool app
     out << text;
 }
 
-// What a filtered list shows: the model, the tree rows and the site report with every option.
-inline std::string Everything(TAlSiteList& sites) {
+// The filter the comparisons apply: November 2006.
+inline DateFilter November() {
     DateFilter filter;
     filter.start = test::At(2006, 11, 1);
     filter.end = test::At(2006, 11, 30);
-    sites.SetFilter(filter);
+    return filter;
+}
+
+// What a list shows under the filter it has: the model, the tree rows and the site report with
+// every option.
+inline std::string Shown(const TAlSiteList& sites) {
     std::string out = test::DumpModel(sites);
     const Locale locale = Locale::Default();
     for (const TreeRow& row : BuildTreeRows(sites)) {
@@ -146,6 +151,12 @@ inline std::string Everything(TAlSiteList& sites) {
     for (const std::string& line : SiteReport(sites, options, locale, test::At(2006, 12, 1)).Build())
         out += line + '\n';
     return out;
+}
+
+// What a list shows under the November filter.
+inline std::string Everything(TAlSiteList& sites) {
+    sites.SetFilter(November());
+    return Shown(sites);
 }
 
 // Faulty lines as the prompts of a whole load would show them.

@@ -48,7 +48,7 @@ std::string Absorbed(const std::vector<std::string>& paths) {
     for (std::size_t i = 1; i < paths.size(); ++i) {
         TAlSiteList fresh;
         TBrelLogParser().ParseFile(paths[i], fresh);
-        list.Absorb(fresh);
+        fresh.TakeInto(list);
         EXPECT_EQ(fresh.Count(), 0);
     }
     list.UpdateSummaries();

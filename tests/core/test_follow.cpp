@@ -281,7 +281,7 @@ TEST(Follow, AFileGrowingDuringAContinuation) {
     AppendedLines appended;
     ASSERT_EQ(parser.ReadAppended(follow, appended), ContinueStatus::Appended);
     WriteFile(file.Path(), log.text.substr(twoThirds), true);
-    ASSERT_EQ(TBrelLogParser::TakeAppended(appended, sites, follow), ContinueStatus::Appended);
+    ASSERT_EQ(TBrelLogParser::TakeInto(appended, sites, follow), ContinueStatus::Appended);
     ASSERT_EQ(parser.Continue(follow, sites), ContinueStatus::Appended);
     EXPECT_EQ(Everything(sites), WholeLoad(log.text).everything);
 }

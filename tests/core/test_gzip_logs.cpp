@@ -46,7 +46,7 @@ std::string TreeText(TAlSiteList& sites) {
         text += std::to_string(row.level);
         for (int column = 0; column < TreeRow::ColumnCount; ++column)
             text += "\t" + TreeRowText(row, static_cast<TreeRow::Column>(column), Locale::Default());
-        text += row.grey ? "\tgrey\n" : "\t\n";
+        text += row.noConnection ? "\tgrey\n" : "\t\n";
     }
     return text;
 }

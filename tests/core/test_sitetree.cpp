@@ -107,7 +107,7 @@ TEST(SiteTree, SiteRowTexts) {
         ASSERT_EQ(rows.size(), 1u) << c.name;
         EXPECT_EQ(rows[0].level, 0) << c.name;
         EXPECT_EQ(rows[0].texts, c.texts) << c.name;
-        EXPECT_EQ(rows[0].grey, c.grey) << c.name;
+        EXPECT_EQ(rows[0].noConnection, c.grey) << c.name;
         EXPECT_EQ(rows[0].site, site) << c.name;
         EXPECT_EQ(rows[0].unit, nullptr) << c.name;
     }
@@ -125,10 +125,10 @@ TEST(SiteTree, UnitRowsShowTripsUnderDateAndAlarmsUnderAlarms) {
 
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].texts, (Texts{"Alpha", "2006-11-15", "SE,LT", "1", "2.00"}));
-    EXPECT_FALSE(rows[0].grey);
+    EXPECT_FALSE(rows[0].noConnection);
     EXPECT_EQ(rows[1].level, 1);
     EXPECT_EQ(rows[1].texts, (Texts{"Unit 4", "Lp1", "SE,LT", "", ""}));
-    EXPECT_FALSE(rows[1].grey);
+    EXPECT_FALSE(rows[1].noConnection);
     EXPECT_EQ(rows[1].site, site);
     EXPECT_EQ(rows[1].unit, site->FindUnit(4));
 }

@@ -10,9 +10,9 @@
 #include <QTextBlock>
 #include <map>
 
+#include "DecodedText.h"
 #include "ExportDialog.h"
 #include "QtLocale.h"
-#include "UiText.h"
 #include "WindowHarness.h"
 #include "reports/ConnReport.h"
 #include "reports/ReportWriter.h"
@@ -100,7 +100,7 @@ inline ReportLines ExpectedLines(const TForm1& form, const QString& kind, const 
 // The report area's text for the lines: one text line per report line.
 inline QString MemoText(const ReportLines& lines) {
     QStringList texts;
-    for (const std::string& line : lines) texts << kelvane::ShowText(line);
+    for (const std::string& line : lines) texts << kelvane::DecodedText(line);
     return texts.join(QLatin1Char('\n'));
 }
 

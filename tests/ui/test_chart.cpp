@@ -24,12 +24,12 @@
 
 #include "ChartReading.h"
 #include "ConnectionChart.h"
+#include "DecodedText.h"
 #include "ExportForm.h"
 #include "ExportForm2.h"
 #include "MainForm.h"
 #include "QtLocale.h"
 #include "SiteTreeModel.h"
-#include "UiText.h"
 #include "WindowHarness.h"
 #include "reports/ConnReport.h"
 #include "reports/ReportWriter.h"
@@ -115,7 +115,8 @@ void ChartTest::chartPoints() {
     QCOMPARE(StatusTextOf(*window.form), status);
     const bool unitRow = row.contains(QLatin1Char('/'));
     QCOMPARE(TreeOf(*window.form)->currentIndex(), index);
-    QCOMPARE(index.data(kelvane::SiteTreeModel::UnitRole).value<void*>() != nullptr, unitRow);
+    const auto* model = static_cast<const kelvane::SiteTreeModel*>(TreeOf(*window.form)->model());
+    QCOMPARE(model->UnitOf(index) != nullptr, unitRow);
     QCOMPARE(LegendTexts(*window.Chart()),
              (QStringList{"Connection", "Sensor", "Variance", "LowTemp", "HighTemp", "NoSens", "Trip", "Feed",
                           "Water", "Mains", "Output", "Override", "System", "Timeout", "Battery", "Network",

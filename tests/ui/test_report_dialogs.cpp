@@ -23,13 +23,13 @@
 #include <map>
 
 #include "ConnectionChart.h"
+#include "DecodedText.h"
 #include "ExportForm.h"
 #include "ExportForm2.h"
 #include "MainForm.h"
 #include "QtLocale.h"
 #include "ReportDialogReading.h"
 #include "SiteTreeModel.h"
-#include "UiText.h"
 #include "WindowHarness.h"
 #include "reports/ConnReport.h"
 #include "reports/ReportWriter.h"

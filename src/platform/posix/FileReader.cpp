@@ -35,6 +35,13 @@ bool WaitReadable(int fd, const CancelToken* cancel) {
 
 }  // namespace
 
+bool FileReader::RegularFileSize(const std::string& path, std::uint64_t& size) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    size = static_cast<std::uint64_t>(st.st_size);
+    return true;
+}
+
 bool FileReader::Open(const std::string& path, const CancelToken* cancel) {
     Close();
     cancel_ = cancel;

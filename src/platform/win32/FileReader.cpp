@@ -34,6 +34,14 @@ bool WaitPipe(HANDLE pipe, const CancelToken* cancel) {
 
 }  // namespace
 
+bool FileReader::RegularFileSize(const std::string& path, std::uint64_t& size) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!::GetFileAttributesExW(WidePath::From(path).c_str(), GetFileExInfoStandard, &data)) return false;
+    if ((data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0) return false;
+    size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    return true;
+}
+
 bool FileReader::Open(const std::string& path, const CancelToken* cancel) {
     Close();
     openFoundNothing_ = false;

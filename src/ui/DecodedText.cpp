@@ -1,10 +1,10 @@
-#include "UiText.h"
+#include "DecodedText.h"
 
 #include <QStringDecoder>
 
 namespace kelvane {
 
-QString ShowText(std::string_view bytes) {
+QString DecodedText(std::string_view bytes) {
     const QByteArrayView view(bytes.data(), static_cast<qsizetype>(bytes.size()));
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8.decode(view);

@@ -8,6 +8,6 @@
 namespace kelvane {
 
 // Log bytes for display: UTF-8 when they are valid UTF-8, else Latin-1.
-QString ShowText(std::string_view bytes);
+QString DecodedText(std::string_view bytes);
 
 }  // namespace kelvane

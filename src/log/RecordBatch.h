@@ -19,7 +19,7 @@ namespace kelvane {
 // another site's storage at every header; reading into these few arrays instead keeps the hot loop
 // in memory written one record after another, and taking a stretch in then visits each site once
 // with all its records together. Sites are numbered in the order they first appear here.
-class ParsedPart {
+class RecordBatch {
     // An event carries its attempt's time, read while the attempt is at hand, and its run.
     struct Event {
         TDateTime time = 0;
@@ -31,8 +31,8 @@ public:
     // The records of a part in line order. They are needed only while its lines are read and
     // grouped, and are the larger half of a part: a reading thread keeps one set for every part it
     // reads (SwapLineOrder), so that parts waiting to be taken in hold only their grouped records.
-    class LineOrder {
-        friend class ParsedPart;
+    // Only RecordBatch fills and reads them; a thread merely keeps the set.
+    struct LineOrder {
         std::vector<TAlConn> attempts;
         std::vector<std::uint32_t> attemptSites;
         std::vector<Event> events;

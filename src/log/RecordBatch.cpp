@@ -1,10 +1,10 @@
-#include "log/ParsedPart.h"
+#include "log/RecordBatch.h"
 
 #include <algorithm>
 
 namespace kelvane {
 
-std::uint32_t ParsedPart::SiteFor(std::string_view name, std::string_view path) {
+std::uint32_t RecordBatch::SiteFor(std::string_view name, std::string_view path) {
     // Consecutive headers often name the same site.
     if (!sites_.empty() && SiteNameEqual{}(KnownOf(lastSite_).name, name)) return lastSite_;
 
@@ -34,7 +34,7 @@ std::uint32_t ParsedPart::SiteFor(std::string_view name, std::string_view path) 
     return lastSite_;
 }
 
-void ParsedPart::AddAttempt(std::uint32_t site, TDateTime time) {
+void RecordBatch::AddAttempt(std::uint32_t site, TDateTime time) {
     attempts_.emplace_back(time);
     attemptSites_.push_back(site);
     hasCurrent_ = true;
@@ -44,14 +44,14 @@ void ParsedPart::AddAttempt(std::uint32_t site, TDateTime time) {
     grouped_ = false;
 }
 
-void ParsedPart::AddEvent(std::int32_t unit, std::uint32_t bits, bool trip) {
+void RecordBatch::AddEvent(std::int32_t unit, std::uint32_t bits, bool trip) {
     const std::uint32_t run = RunFor(sites_[attemptSites_.back()], unit, trip);
     events_.push_back(Event{attempts_.back().Time, run, bits});
     ++runs_[run].count;
     grouped_ = false;
 }
 
-std::uint32_t ParsedPart::RunFor(Site& site, std::int32_t unit, bool trip) {
+std::uint32_t RecordBatch::RunFor(Site& site, std::int32_t unit, bool trip) {
     const std::uint32_t held = std::min(site.runCount, kSiteRuns);
     for (std::uint32_t i = 0; i < held; ++i) {
         if (site.runs[i].unit == unit && site.runs[i].trip == trip) return site.runs[i].run;
@@ -79,7 +79,7 @@ std::uint32_t ParsedPart::RunFor(Site& site, std::int32_t unit, bool trip) {
 }
 
 template <typename Visit>
-void ParsedPart::ForEachRun(const Site& site, Visit&& visit) const {
+void RecordBatch::ForEachRun(const Site& site, Visit&& visit) const {
     const std::uint32_t held = std::min(site.runCount, kSiteRuns);
     for (std::uint32_t i = 0; i < held; ++i) visit(site.runs[i]);
     if (site.moreRuns) {
@@ -87,7 +87,7 @@ void ParsedPart::ForEachRun(const Site& site, Visit&& visit) const {
     }
 }
 
-bool ParsedPart::Current(std::string& name, std::string& path, TDateTime& time) const {
+bool RecordBatch::Current(std::string& name, std::string& path, TDateTime& time) const {
     if (!hasCurrent_) return false;
     const Known& known = KnownOf(currentSite_);
     name = known.name;
@@ -96,7 +96,7 @@ bool ParsedPart::Current(std::string& name, std::string& path, TDateTime& time) 
     return true;
 }
 
-void ParsedPart::Reopen(std::string_view name, std::string_view path, TDateTime time) {
+void RecordBatch::Reopen(std::string_view name, std::string_view path, TDateTime time) {
     Clear();
     // Not counted among its site's attempts: Group and TakeInto leave it out.
     attempts_.emplace_back(time);
@@ -107,7 +107,7 @@ void ParsedPart::Reopen(std::string_view name, std::string_view path, TDateTime 
     reopened_ = true;
 }
 
-bool ParsedPart::ReviseReopened(TAlSiteList& sites, std::int32_t rank) const {
+bool RecordBatch::ReviseReopened(TAlSiteList& sites, std::int32_t rank) const {
     if (!reopened_) return true;
     const TAlConn& conn = attempts_.front();
     TAlSite* site = sites.FindSite(KnownOf(attemptSites_.front()).name);
@@ -115,7 +115,7 @@ bool ParsedPart::ReviseReopened(TAlSiteList& sites, std::int32_t rank) const {
            site->ReviseConn(conn.Time, rank, conn.Status, reopenedOnline_ ? &conn.OnlineSecs : nullptr);
 }
 
-void ParsedPart::Group() {
+void RecordBatch::Group() {
     if (grouped_) return;
     // A counting sort: each site's attempts go to its own stretch, in line order. A reopened
     // attempt is in its list already and is left out.
@@ -156,7 +156,7 @@ void ParsedPart::Group() {
     grouped_ = true;
 }
 
-void ParsedPart::TakeInto(TAlSiteList& sites) {
+void RecordBatch::TakeInto(TAlSiteList& sites) {
     Group();
     const TAlConn* conn = groupedConns_.data();
     for (const Site& s : sites_) {
@@ -172,7 +172,7 @@ void ParsedPart::TakeInto(TAlSiteList& sites) {
     Clear();
 }
 
-void ParsedPart::Clear() {
+void RecordBatch::Clear() {
     // The known sites stay, no longer in a part.
     if (++stamp_ == 0) {
         for (Known& known : known_) known.stamp = 0;
@@ -193,7 +193,7 @@ void ParsedPart::Clear() {
     hasCurrent_ = false;
 }
 
-void ParsedPart::SwapLineOrder(LineOrder& lines) {
+void RecordBatch::SwapLineOrder(LineOrder& lines) {
     lines.attempts.clear();
     lines.attemptSites.clear();
     lines.events.clear();
