@@ -1,4 +1,4 @@
-// kelvane-report: the site tree and the reports of polling logs, for scheduled jobs.
+// kelvane-report: the site tree and the reports of polling logs, for scheduled tasks.
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDate>

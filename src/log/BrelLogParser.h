@@ -17,7 +17,7 @@ class CancelToken;
 class LineHandler;
 
 // Reads polling logs into site lists, reporting faulty lines through the prompt: the settings of a
-// reading in one place, in front of the three jobs that do it (LineHandler classifies and applies
+// reading in one place, in front of the three classes that do it (LineHandler classifies and applies
 // lines, LogFileReader reads a whole file, LogContinuation reads on in a followed one).
 class TBrelLogParser {
 public:

@@ -34,7 +34,7 @@ GzipReader::GzipReader(FileReader& file, std::string start, std::string fileName
       fileName_(std::move(fileName)),
       stream_(std::make_unique<Stream>()),
       input_(std::max(kInputBlock, start_.size())) {
-    // 16 added to the window bits: a gzip header and trailer around the deflate data, checked.
+    // 16 added to zlib's windowBits: a gzip header and trailer around the deflate data, checked.
     if (inflateInit2(&stream_->z, 16 + MAX_WBITS) != Z_OK) throw std::bad_alloc();
     stream_->initialised = true;
 }

@@ -12,7 +12,7 @@ namespace kelvane {
 class FileReader;
 
 // Reads the text of a gzip-compressed log as the file is read: decompressed block by block, one gzip
-// member after another (as concatenated .gz files are), in one sequential pass. Zero bytes after the
+// member after another (as concatenated .gz files are), in one sequential read. Zero bytes after the
 // last member (padding) are passed over; any other bytes there count as damage, for they may be a
 // member whose start is damaged.
 //

@@ -81,7 +81,7 @@ bool ParseOnlineSecs(std::string_view s, std::int64_t& value) {
     return true;
 }
 
-// The site name: the last folder of the path, that is the part before its last backslash
+// The site name: the last folder of the path, that is the text before its last backslash
 // back to the backslash before that one (or the start of the path).
 std::string_view SiteNameOf(std::string_view path) {
     const std::size_t last = path.rfind('\\');

@@ -14,8 +14,8 @@ namespace kelvane {
 class TAlSiteList;
 
 // Classifies each line of a log (site header, link error, time online, unit alarms, unit trips,
-// anything else) and records what it says into its records. A faulty line throws its error, having
-// recorded nothing.
+// anything else) and records what it says into its batch. A faulty line throws its error; what it
+// recorded before the fault (the known codes of a unit's alarm list before an unknown one) stays.
 class LineHandler {
 public:
     // Attempts recorded before they are taken into the batch list, at the next good site header.
@@ -36,7 +36,7 @@ public:
         }
     }
 
-    // True for a line that is a good site header: where a reading in parts may start afresh.
+    // True for a line that is a good site header, where a part may begin and reading starts afresh.
     bool IsGoodHeader(std::string_view line) const;
 
     // What the lines handled so far recorded.
@@ -44,7 +44,7 @@ public:
     const RecordBatch& Records() const { return records_; }
 
     // Lets the records go into sites whenever a full batch has been recorded and a good site header
-    // ends its last attempt, so that a long reading holds one batch at most (null: never).
+    // ends its last attempt, so that a long pass holds one batch at most (null: never).
     void SetBatchList(TAlSiteList* sites) { batchList_ = sites; }
 
     // Makes an attempt already in a list the current one, so that the lines that follow go on with it.

@@ -66,7 +66,7 @@ PassResult RunLines(LineHandler& handler, LineReader& reader, const ReadSettings
         handler.SetBatchList(nullptr);
         throw;
     } catch (...) {
-        // A read error part way: keep what was read, then let the caller know.
+        // A read error midway: keep what was read, then let the caller know.
         Deliver(handler, options);
         handler.SetBatchList(nullptr);
         throw;

@@ -58,7 +58,7 @@ inline constexpr std::size_t kMaxCollectedErrors = 10000;
 
 // Runs every line of reader through handler, its records emptied first. Faulty lines go to the user through
 // settings (or to options.collected); a fired cancel token throws LoadCancelled and drops the records; a read
-// error part way keeps what came before it, then is thrown.
+// error midway keeps what came before it, then is thrown.
 PassResult RunLines(LineHandler& handler, LineReader& reader, const ReadSettings& settings,
                     const PassOptions& options);
 

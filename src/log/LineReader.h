@@ -16,11 +16,11 @@
 
 namespace kelvane {
 
+class GzipReader;
+
 // Reads a text file's lines in large blocks: leading blanks, tabs and empty lines are skipped,
 // CR LF counts as one newline, a line keeps at most 119 characters (the rest of an over-long
 // physical line is skipped), and line numbers are physical.
-class GzipReader;
-
 class LineReader {
 public:
     static constexpr std::size_t kMaxLine = 119;
@@ -138,7 +138,7 @@ private:
     bool eof_ = false;
     std::int32_t lineNo_ = 0;
     std::uint64_t bytesRead_ = 0;
-    std::string overflow_;  // the kept part of an over-long line
+    std::string overflow_;  // the kept start of an over-long line
     // Newlines of the 64 bytes from maskBase_ on, those before pos_ cleared, while maskValid_.
     std::size_t maskBase_ = 0;
     std::uint64_t mask_ = 0;

@@ -19,7 +19,7 @@ struct EndAttempt {
     TDateTime time = 0;
 };
 
-// Where the reading of a loaded log stopped and the parser's state there, so that what is appended
+// Where the reading of a loaded log stopped and the line handler's state there, so that what is appended
 // to the file later is read as if the whole file had been read at once.
 struct LogFollowState {
     std::string path;

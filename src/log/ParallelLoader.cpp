@@ -30,7 +30,7 @@ struct ParallelLoader::Part {
 
 namespace {
 
-// Headers come every few hundred bytes: a small window finds one, with little read in vain.
+// Headers come every few hundred bytes: a small block finds one, with little read in vain.
 constexpr std::size_t kScanWindow = 8u << 10;
 
 }  // namespace
@@ -138,7 +138,7 @@ bool ParallelLoader::FindHeaderFrom(std::uint64_t base, std::uint64_t& start) {
         if (got == 0) return false;
         const std::string_view text(window.data(), got);
         const bool atEnd = base + text.size() >= size_;
-        std::size_t resume = text.size();  // where the next window begins, within this one
+        std::size_t resume = text.size();  // where the next block read begins, within this one
         for (std::size_t nl = text.find('\n'); nl != std::string_view::npos; nl = text.find('\n', nl + 1)) {
             // The line after this newline, read by the same rules as every line of the load. An empty
             // or blank line is passed over: the reader would go on to the next line, judged at its own
@@ -146,7 +146,7 @@ bool ParallelLoader::FindHeaderFrom(std::uint64_t base, std::uint64_t& start) {
             LineReader reader(text.substr(nl + 1));
             std::string_view line;
             if (!reader.Next(line) || reader.LineNo() != 1) continue;
-            // A line cut by the window's end is judged again in the next window.
+            // A line cut by the block's end is judged again in the next block.
             if (!atEnd && line.size() < LineReader::kMaxLine &&
                 text.find('\n', nl + 1) == std::string_view::npos) {
                 resume = nl;
@@ -257,7 +257,7 @@ bool ParallelLoader::TakeInto(Part& part, TAlSiteList& sites) {
         spare_.push_back(std::move(part.records));
     }
     if (part.failure) {
-        // A read error part way: what came before it stays, then the caller hears of it.
+        // A read error midway: what came before it stays, then the caller hears of it.
         failure_ = part.failure;
         return false;
     }

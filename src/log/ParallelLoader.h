@@ -21,7 +21,7 @@ class TAlSiteList;
 
 // Reads a large regular log file in parts on several threads, with exactly the result of one pass.
 // Parts begin at lines holding a good site header, so each starts afresh as one pass would at that
-// line. Workers read a few parts ahead into records of their own; the parts are then taken into the
+// line. Workers read a few parts ahead into batches of their own; the parts are then taken into the
 // list in file order, faulty lines are put to the user in line order, and a Cancel at a prompt keeps
 // exactly what one pass would have kept. A fired CancelToken stops everything with LoadCancelled.
 class ParallelLoader {
@@ -59,7 +59,7 @@ private:
 
     // Read-ahead: each worker takes the next part, no further than a few parts ahead of the taking.
     void ReadAhead();
-    // Reads one part into records of its own on a worker, collecting its faulty lines; lineOrder
+    // Reads one part into a batch of its own on a worker, collecting its faulty lines; lineOrder
     // holds the worker's line-order records, lent to the part while it is read.
     void ReadPart(Part& part, RecordBatch::LineOrder& lineOrder);
     // Starts the workers; StopWorkers ends and joins them, also when the load fails.
@@ -100,7 +100,7 @@ private:
     std::size_t nextPart_ = 0;
     std::size_t taken_ = 0;  // parts taken into the list so far
     bool stop_ = false;
-    // Records already taken in, kept for their capacity: a part then fills arrays that are in place.
+    // Batches already taken in, kept for their capacity: a part then fills arrays that are in place.
     std::vector<RecordBatch> spare_;
     ThreadGroup pool_;
 };

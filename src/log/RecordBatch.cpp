@@ -22,7 +22,7 @@ std::uint32_t RecordBatch::SiteFor(std::string_view name, std::string_view path)
     lastKnown_ = entry;
     Known& known = known_[entry - 1];
     if (known.stamp != stamp_) {
-        // New to this part: it takes this header's spelling and path, as the part's first mention.
+        // New to this batch: it takes this header's spelling and path, as the batch's first mention.
         if (known.name != name) known.name.assign(name);
         if (known.path != path) known.path.assign(path);
         known.stamp = stamp_;
@@ -173,7 +173,7 @@ void RecordBatch::TakeInto(TAlSiteList& sites) {
 }
 
 void RecordBatch::Clear() {
-    // The known sites stay, no longer in a part.
+    // The known sites stay, no longer in a batch.
     if (++stamp_ == 0) {
         for (Known& known : known_) known.stamp = 0;
         stamp_ = 1;

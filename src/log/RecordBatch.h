@@ -28,8 +28,8 @@ class RecordBatch {
     };
 
 public:
-    // The records of a part in line order. They are needed only while its lines are read and
-    // grouped, and are the larger half of a part: a reading thread keeps one set for every part it
+    // The records of a batch in line order. They are needed only while its lines are read and
+    // grouped, and are the larger half of a batch: a reading thread keeps one set for every part it
     // reads (SwapLineOrder), so that parts waiting to be taken in hold only their grouped records.
     // Only RecordBatch fills and reads them; a thread merely keeps the set.
     struct LineOrder {
@@ -38,7 +38,7 @@ public:
         std::vector<Event> events;
     };
 
-    // The number of the site with this name ignoring letter case; a site new to the part is added
+    // The number of the site with this name ignoring letter case; a site new to the batch is added
     // with this spelling and path.
     std::uint32_t SiteFor(std::string_view name, std::string_view path);
 
@@ -52,12 +52,12 @@ public:
         attempts_.back().OnlineSecs = secs;
         if (reopened_ && attempts_.size() == 1) reopenedOnline_ = true;
     }
-    // The current attempt's site (name and path as this part first saw them) and time; false for none.
+    // The current attempt's site (name and path as this batch first saw them) and time; false for none.
     // Still known after the line-order records are swapped out.
     bool Current(std::string& name, std::string& path, TDateTime& time) const;
 
     // Makes an attempt that is in a site list already the current one, as the first of an empty
-    // part: lines that follow record into it as if it had never been taken in. ReviseReopened then
+    // batch: lines that follow record into it as if it had never been taken in. ReviseReopened then
     // brings what they recorded (link errors, time online) to the list's attempt; TakeInto leaves it
     // out, and the events recorded for it go in as any others do.
     void Reopen(std::string_view name, std::string_view path, TDateTime time);
@@ -69,42 +69,42 @@ public:
     // Merges alarm or trip bits of a unit into the current attempt's site at the attempt's time.
     void AddEvent(std::int32_t unit, std::uint32_t bits, bool trip);
 
-    // Attempts in the line-order records (while they are the part's own).
+    // Attempts in the line-order records (while they are the batch's own).
     std::size_t AttemptCount() const { return attempts_.size(); }
     bool Empty() const { return sites_.empty(); }
 
     // Sorts the records by site, and each site's events by unit and kind, keeping line order
     // within each; a site's units come in the order they first appear (the list orders its units
     // by number when it sums up). Needs no list, so a reading thread does it before handing the
-    // part over; TakeInto does it when it has not been done.
+    // batch over; TakeInto does it when it has not been done.
     void Group();
     // Takes every record into the list as if each line had been handled there (sites created in
-    // order of appearance, attempts appended, events merged by time), then empties the part.
+    // order of appearance, attempts appended, events merged by time), then empties the batch.
     void TakeInto(TAlSiteList& sites);
     void Clear();
 
-    // Exchanges the part's line-order records with a reading thread's set, its records emptied:
-    // before the part is read, to record into that set's memory, and after Group, to give it back.
-    // Not for a part with a reopened attempt, whose record ReviseReopened reads from them.
+    // Exchanges the batch's line-order records with a reading thread's set, its records emptied:
+    // before the lines are read, to record into that set's memory, and after Group, to give it back.
+    // Not for a batch with a reopened attempt, whose record ReviseReopened reads from them.
     void SwapLineOrder(LineOrder& lines);
 
 private:
-    // A site this object has met in any part: names and paths are kept from part to part, so a
-    // part does not build its name table again (most parts of a log name the same sites).
+    // A site this object has met in any batch: names and paths are kept from batch to batch, so a
+    // batch does not build its name table again (most batches of a log name the same sites).
     struct Known {
-        std::string name;  // as the first header of the current part naming it spelled it
+        std::string name;  // as the first header of the current batch naming it spelled it
         std::string path;
-        std::uint32_t stamp = 0;  // the part it was last met in (stamp_ while it is in sites_)
+        std::uint32_t stamp = 0;  // the batch it was last met in (stamp_ while it is in sites_)
         std::uint32_t local = 0;  // its number in sites_ while stamp is current
         std::uint32_t next = 0;   // known_ number + 1 of the site named after it last time; 0: none
     };
-    // A unit and kind of a site in this part, and its run: all its events in this part.
+    // A unit and kind of a site in this batch, and its run: all its events in this batch.
     struct SiteRun {
         std::int32_t unit = 0;
         std::uint32_t run = 0;  // in runs_
         bool trip = false;
     };
-    // A site of this part, in order of first appearance. Its first few runs are kept here, where
+    // A site of this batch, in order of first appearance. Its first few runs are kept here, where
     // each event of the site looks for its run; the rest beside them in moreRuns_.
     static constexpr std::uint32_t kSiteRuns = 6;
     struct Site {
@@ -114,16 +114,16 @@ private:
         std::uint32_t moreRuns = 0;           // where its runs after the first kSiteRuns go, in moreRuns_ + 1
         std::array<SiteRun, kSiteRuns> runs;  // in order of appearance
     };
-    // The events of one unit and kind of a site in this part.
+    // The events of one unit and kind of a site in this batch.
     struct Run {
         std::uint32_t count = 0;   // events recorded
         std::uint32_t start = 0;   // after Group: where its events are in groupedEvents_
         std::uint32_t filled = 0;  // after Group: its events there, equal times in a row merged
     };
 
-    // Sizes v for n elements, growing its capacity with room to spare: parts differ a little in
-    // size, and a buffer that fits only the largest part so far would be given back to the system
-    // and taken again, zeroed page by page, for nearly every part.
+    // Sizes v for n elements, growing its capacity with room to spare: batches differ a little in
+    // size, and a buffer that fits only the largest batch so far would be given back to the system
+    // and taken again, zeroed page by page, for nearly every batch.
     template <typename T>
     static void Fit(std::vector<T>& v, std::size_t n) {
         if (n > v.capacity()) v.reserve(n + n / 4);
@@ -131,15 +131,15 @@ private:
     }
 
     const Known& KnownOf(std::uint32_t site) const { return known_[sites_[site].known]; }
-    // The run of a unit and kind at a site of this part, made when it is new.
+    // The run of a unit and kind at a site of this batch, made when it is new.
     std::uint32_t RunFor(Site& site, std::int32_t unit, bool trip);
     // Calls visit(siteRun) for each run of a site, in order of appearance.
     template <typename Visit>
     void ForEachRun(const Site& site, Visit&& visit) const;
 
     std::vector<Known> known_;
-    SiteIndex<std::uint32_t> index_{256};  // known_ number + 1 by name, kept from part to part
-    std::uint32_t stamp_ = 1;              // this part's stamp among known_
+    SiteIndex<std::uint32_t> index_{256};  // known_ number + 1 by name, kept from batch to batch
+    std::uint32_t stamp_ = 1;              // this batch's stamp among known_
     std::uint32_t lastKnown_ = 0;          // known_ number + 1 of the last site named; 0: none
     std::vector<Site> sites_;
     std::uint32_t lastSite_ = 0;                  // the site of the last lookup, when sites_ is not empty
@@ -154,7 +154,7 @@ private:
     bool reopened_ = false;                    // attempts_[0] is in a list already (Reopen)
     bool reopenedOnline_ = false;              // a line set its time online
     bool hasCurrent_ = false;                  // an attempt was started, current...
-    std::uint32_t currentSite_ = 0;            // ...at this site of the part...
+    std::uint32_t currentSite_ = 0;            // ...at this site of the batch...
     TDateTime currentTime_ = 0;                // ...and this time
     std::vector<std::uint32_t> next_;          // Group's counting sort: the next place of each site
     std::vector<TAlConn> groupedConns_;        // by site, then line order

@@ -52,7 +52,6 @@ public:
     // How many attempts this site has at exactly time; needs them in time order.
     std::int32_t ConnsAt(TDateTime time) const;
 
-    // The number of units.
     int UnitCount() const { return static_cast<int>(units_.size()); }
     // The unit at an index, in number order after SortUnits; throws outside the list.
     TAlUnit* UnitAt(int index) const;
@@ -102,7 +101,7 @@ private:
     // UpdateConnSummary on attempts in time order until the next attempt is added.
     std::vector<ChunkSummary> connSummary_;
     bool connSummaryValid_ = false;
-    // The first attempt added or changed since the last UpdateConnSummary (none when npos): the
+    // The first attempt added or changed since the last UpdateConnSummary (none when kConnsClean): the
     // chunks before its chunk keep their summaries, so following a log sums up only its last chunks.
     std::size_t connsDirtyFrom_ = 0;
     std::vector<std::unique_ptr<TAlUnit>> units_;

@@ -24,7 +24,6 @@ public:
     TAlSiteList(const TAlSiteList&) = delete;
     TAlSiteList& operator=(const TAlSiteList&) = delete;
 
-    // The number of sites.
     int Count() const { return static_cast<int>(sites_.size()); }
     // The site at an index of the name order.
     TAlSite* SiteAt(int index) const;

@@ -21,13 +21,10 @@ public:
     std::int32_t Number;  // the unit's number at its site
     TAlSite* Site;        // the site it belongs to, whose filter window it reads; not owned
 
-    // The number of alarm events.
     int AlarmCount() const { return alarms_.Count(); }
     // The alarm event at an index; throws outside the list.
     const TAlUnitAlarm& AlarmAt(int index) const { return alarms_.At(index); }
-    // The alarm events.
     const EventList& Alarms() const { return alarms_; }
-    // The trip events.
     const EventList& Trips() const { return trips_; }
 
     // Merges alarm bits into the event at time, or adds one.

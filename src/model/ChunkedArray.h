@@ -42,8 +42,8 @@ private:
 // A growing array of plain records kept in chunks that never move: appending never copies what
 // is there, and references to elements stay valid. The first chunks double in size (16, 16, 32
 // and 64 elements), the rest hold 128 each, so short arrays stay small; the last chunk of each of
-// the many per-site and per-unit arrays is part empty, and as the arena packs chunks side by side
-// that part shares its pages with the next chunk and is resident too, so full chunks stay modest.
+// the many per-site and per-unit arrays is partly empty, and as the arena packs chunks side by side
+// that empty room shares its pages with the next chunk and is resident too, so full chunks stay modest.
 // Chunks come from an arena when one is given (and go with it), else from the heap.
 template <typename T>
 class ChunkedArray {
@@ -179,7 +179,6 @@ public:
 
     // The records in chunks, for loops that run over many: chunk c holds Chunk(c).
     std::size_t ChunkCount() const { return chunks_.size(); }
-    // The chunk that holds element i.
     static std::size_t ChunkOf(std::size_t i) { return Locate(i).first; }
     std::pair<const T*, std::size_t> Chunk(std::size_t c) const {
         const std::size_t start = ChunkStart(c);

@@ -72,7 +72,7 @@ public:
 
     // The row of a time inside a window (so a finite one), or -1 when its day has no row.
     std::int64_t operator()(TDateTime time) const {
-        const std::int64_t index = static_cast<std::int64_t>(time) - first_;  // the date part, as DateOf
+        const std::int64_t index = static_cast<std::int64_t>(time) - first_;  // its whole day, as DateOf
         if (index >= 0 && index < rows_) return index;
         if (index == rows_ && time == closing_) return rows_ - 1;  // the closing instant counts for End
         return -1;

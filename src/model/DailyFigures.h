@@ -32,7 +32,7 @@ struct DailyRow {
 // Which records count, and for which day: an attempt or an alarm or trip event of a site counts
 // when its time lies inside that site's filter window (FilterStart <= time <= FilterEnd, with Days
 // applied), exactly the records that the tree, the reports and the site chart's period count. It
-// counts for the calendar day of its time (the date part, as dates are shown). The period's closing
+// counts for the calendar day of its time (its date, as dates are shown). The period's closing
 // instant, midnight after End, lies inside the windows and counts for End, so the rows add up to
 // the tree's totals. A record whose day lies outside Start to End is not counted (possible only for
 // times before 30/12/1899, where the windows' bounds and the calendar days disagree).

@@ -6,7 +6,7 @@
 
 namespace kelvane {
 
-// The period the user filters by, passed whole from the settings to the site list, the reports
+// The filter the user sets, passed whole from the settings to the site list, the reports
 // and the chart: Start and End as whole days, End included, and Days, which narrows each site's
 // window to the days before its last successful connection (0: the whole period).
 struct DateFilter {

@@ -27,7 +27,6 @@ public:
     // them: the scan stops at the first event after end.
     std::uint32_t BitsIn(TDateTime start, TDateTime end) const;
 
-    // The number of events.
     int Count() const { return static_cast<int>(items_.size()); }
     // The event at an index; throws outside the list.
     const TAlUnitAlarm& At(int index) const;

@@ -9,8 +9,8 @@
 
 namespace kelvane {
 
-// Finds sites by name ignoring letter case, for the site list and for the parsed parts of a log
-// alike. Open addressing over slots that hold an entry beside the high half of its name's hash, a
+// Finds sites by name ignoring letter case, for the site list and for the batches a log is read
+// into alike. Open addressing over slots that hold an entry beside the high half of its name's hash, a
 // tag compared first, so that a probe reads a name only when the tags agree. The owner keeps the
 // names: Entry is how it refers to a site (a pointer, or a number plus one), a value-initialised
 // Entry marks a free slot, and the calls take nameOf(entry), which gives an entry's name.
@@ -40,7 +40,6 @@ public:
         return slot.entry;
     }
 
-    // Forgets every entry.
     void Clear() {
         slots_.clear();
         count_ = 0;

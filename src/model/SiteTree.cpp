@@ -169,7 +169,7 @@ std::vector<TreeRow> BuildTreeRows(const TAlSiteList& sites) {
         site->ConnStatsInFilter(siteRow.conns, siteRow.seconds);
         siteRow.noConnection = siteRow.conns <= 0;
 
-        // The site's alarms are the union of its units' alarms, so one pass over the units gives both.
+        // The site's alarms are the union of its units' alarms, so one loop over the units gives both.
         for (int j = 0; j < site->UnitCount(); ++j) {
             TAlUnit* unit = site->UnitAt(j);
             TreeRow& unitRow = rows[next++];
@@ -179,7 +179,7 @@ std::vector<TreeRow> BuildTreeRows(const TAlSiteList& sites) {
             unitRow.unitNumber = unit->Number;
             unitRow.alarms = unit->AlarmBitsInFilter();
             unitRow.trips = unit->TripBitsInFilter();
-            // Codes above 15 have no text: the text functions throw for them, as building did.
+            // Codes above 15 have no text: building throws for them here, as making their text would.
             if ((unitRow.alarms | unitRow.trips) >> 16 != 0) {
                 AppAlarmStrList(unitRow.alarms, CodeText::Abbrev);
                 AppTripStrList(unitRow.trips, CodeText::Abbrev);

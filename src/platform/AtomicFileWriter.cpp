@@ -5,7 +5,7 @@
 
 namespace kelvane {
 
-// The parts every platform shares; Save and WriteInPlace live with each platform's calls.
+// What every platform shares; Save and WriteInPlace live with each platform's calls.
 
 AtomicFileWriter::AtomicFileWriter(WriteFunction write) : write_(std::move(write)) {
     if (!write_)

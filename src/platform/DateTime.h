@@ -21,10 +21,10 @@ bool IsValidDate(int year, int month, int day);
 // Day number of a civil date (days since 1899-12-30); the date must be valid.
 TDateTime EncodeDate(int year, int month, int day);
 
-// Fraction of a day for a time of day; the parts must be in range.
+// Fraction of a day for a time of day; hour, minute, second and millisecond must be in range.
 TDateTime EncodeTime(int hour, int minute, int second, int millisecond);
 
-// The civil date of a date-time value; the time of day is dropped (the whole part is the day).
+// The civil date of a date-time value; the time of day is dropped (its whole number is the day).
 CivilDate DecodeDate(TDateTime value);
 
 // The whole day of a value, the time of day dropped.

@@ -35,7 +35,6 @@ public:
     // Stops later reads (and waits) with LoadCancelled once the token fires; null for none.
     void SetCancel(const CancelToken* cancel) { cancel_ = cancel; }
 
-    // True while a file is open.
     bool IsOpen() const { return handle_ != kNoHandle; }
 
     // True for a regular file: it has a size, and positioned reads work.

@@ -57,7 +57,7 @@ Locale Locale::ForLogDates(LogDateOrder order, TDateTime today) const {
 }
 
 int Locale::ExpandTwoDigitYear(int year) const {
-    // The first year of the window; a year below it belongs to the next hundred.
+    // The first of the hundred years; a year below it belongs to the next hundred.
     const int first = (twoDigitYearBase != 0 ? twoDigitYearBase : CachedCurrentYear()) - 50;
     const int hundreds = first >= 0 ? first / 100 : (first - 99) / 100;
     int full = year + hundreds * 100;

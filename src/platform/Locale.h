@@ -35,7 +35,7 @@ struct Locale {
     // Derives order and separator from a short date pattern; false when it has no numeric order.
     bool SetShortDatePattern(std::string_view pattern);
 
-    // The date part of a value in the short date format.
+    // The date of a value in the short date format, its time of day left out.
     std::string FormatShortDate(TDateTime value) const;
 
     // A number with at least one integer digit and exactly two decimals ("###0.00").

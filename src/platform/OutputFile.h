@@ -26,7 +26,6 @@ public:
         return *this;
     }
 
-    // True while a file is open.
     bool IsOpen() const { return handle_ != kNoHandle; }
 
     // Writes up to size bytes: the count written, or -1 with errno set (EIO on Windows).

@@ -6,10 +6,10 @@
 
 namespace kelvane {
 
-// How many threads a data-parallel job uses: requested when positive, else one per processor.
+// How many threads data-parallel work uses: requested when positive, else one per processor.
 int WorkerThreads(int requested = 0);
 
-// Threads that are always joined: by Join, or when the group goes out of scope, so no thread of a job
+// Threads that are always joined: by Join, or when the group goes out of scope, so no thread
 // outlives the objects it works on.
 class ThreadGroup {
 public:

@@ -122,7 +122,6 @@ inline std::size_t FindText(std::string_view text, std::string_view needle) {
     return std::string_view::npos;
 }
 
-// True when needle occurs in text.
 inline bool ContainsText(std::string_view text, std::string_view needle) {
     return FindText(text, needle) != std::string_view::npos;
 }

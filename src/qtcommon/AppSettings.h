@@ -44,7 +44,6 @@ void WriteRecentFiles(QSettings& store, const QStringList& paths);
 // anything else is stored.
 LogDateOrder ReadLogDateOrder(QSettings& store);
 
-// Stores the order log dates are read in.
 void WriteLogDateOrder(QSettings& store, LogDateOrder order);
 
 // The stored text of an order, and the order of a stored text (false when it names none).

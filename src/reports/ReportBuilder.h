@@ -27,7 +27,7 @@ struct ReportOptions {
     FieldSeparator separator = FieldSeparator::Comma;
 };
 
-// The common line building of the site and connection reports: fields, line ends, value texts,
+// The common line building of the reports: fields, line ends, value texts,
 // the header block and the rule that decides which sites a report includes.
 class ReportBuilder {
 public:

@@ -23,7 +23,7 @@ public:
 
     // Writes with the operating system's write call.
     ReportWriter();
-    // Writes through the given function (tests use it to make a write fail part way).
+    // Writes through the given function (tests use it to make a write fail midway).
     explicit ReportWriter(WriteFunction write);
 
     // Saves the lines of a report as its file bytes.

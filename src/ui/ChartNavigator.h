@@ -14,7 +14,7 @@ class ChartNavigator : public QObject {
     Q_OBJECT
 public:
     // Takes over the plot's horizontal dragging and wheel for axis, which must be a horizontal axis
-    // of the plot's main axis rect; minSpan and maxSpan bound the zoom in axis units.
+    // of the plot's main axis rect; minSpan and maxSpan bound the zoom in axis coordinates.
     ChartNavigator(QCustomPlot& plot, QCPAxis& axis, double minSpan, double maxSpan);
 
     // The range Home and a double-click go back to.

@@ -29,7 +29,6 @@ public:
     void ClearChart();
     // Plots every attempt of the site and every alarm event of its units.
     void PlotSite(const TAlSite& site);
-    // Plots the alarm events of one unit.
     void PlotUnitAlarms(const TAlUnit& unit);
     // Sets the time axis to a period, which becomes the range Home returns to; throws "Axis Minimum
     // Value must be <= Maximum" when it is reversed, leaving the axis from 0 to the end.

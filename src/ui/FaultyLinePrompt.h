@@ -19,7 +19,7 @@ public:
         GoOnForAll  // OK with the box ticked: read on and pass over every later faulty line unasked
     };
 
-    // Shows the box modally over parent with the parser's caption and text.
+    // Shows the box modally over parent with the faulty line's caption and text.
     static Answer Ask(QWidget& parent, const QString& caption, const QString& text);
 
     // The status bar's note after a load whose later faulty lines were passed over unasked.

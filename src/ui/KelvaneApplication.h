@@ -4,8 +4,8 @@
 
 namespace kelvane {
 
-// The application object: gives every window the program's icon, and shows any error escaping an
-// event handler and goes on.
+// The application object: gives every window the program's icon, and shows any error that a handler
+// called by Qt lets escape, and goes on.
 class KelvaneApplication : public QApplication {
     Q_OBJECT
 public:

@@ -40,7 +40,7 @@ public:
     // View > "Follow Logs" (checkable) and View > "Faulty Lines...".
     QAction* FollowAction() const { return followAction_; }
     QAction* FaultyLinesAction() const { return faultyAction_; }
-    // The status bar's part that tells how following goes.
+    // The status bar's label that tells how following goes.
     QLabel* StatusLabel() const { return status_; }
     FaultyLinesWindow* FaultyLines() const { return faulty_; }
 

@@ -42,9 +42,8 @@ public:
     ~LogLoader() override;
 
     // Reads path through the reading begin makes, then hands it to present unless cancelled.
-    // Returns when the load is over, processing events meanwhile; a failure is in the reading.
+    // Returns when the load is over, keeping the window responsive meanwhile; a failure is in the reading.
     LoadOutcome Run(const QString& path, const Begin& begin, const Present& present);
-    // True while a load runs.
     bool IsLoading() const { return session_ != nullptr; }
     // Stops the running load unless it is already being taken in; true when it was stopped.
     bool Cancel();

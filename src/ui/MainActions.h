@@ -27,7 +27,7 @@ public:
         std::function<void()> refresh;
         std::function<void(int field)> focusField;  // the filter bar's Start (0), End (1) or Days (2)
     };
-    // The commands of the window's other parts, placed in the menus beside the window's own.
+    // The commands of the window's other pieces, placed in the menus beside the window's own.
     struct Others {
         FilterBar& filterBar;  // its fields go on the View bar
         QAction* settings;     // File > Settings

@@ -299,7 +299,7 @@ bool TForm1::LoadLog(const QString& path, bool merge) {
         change = workspace_.Take(reading);
         if (!reading.Failure()) filterBar_->Show(stored);
         if (!change.listChanged) return;
-        // A load that failed part way applies the controls' filter to what it kept, as Refresh does.
+        // A load that failed midway applies the controls' filter to what it kept, as Refresh does.
         const DateFilter filter = reading.Complete() ? stored : filterBar_->Shown();
         ShowSites(change, filter, false, reading.RowsBuilt() ? &reading.Rows() : nullptr);
         change.previous.reset();

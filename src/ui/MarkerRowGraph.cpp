@@ -68,7 +68,7 @@ void MarkerRowGraph::draw(QCPPainter* painter) {
     };
     painter->save();
     painter->setAntialiasing(false);
-    // Whole markers first; where they overlap, a later one covers part of an earlier one...
+    // Whole markers first; where they overlap, a later one covers some of an earlier one...
     for (std::size_t c = 0; c < kinds.size(); ++c) {
         if (!kinds[c]) continue;
         const int x = left + static_cast<int>(c);

@@ -18,7 +18,6 @@ public:
 
     // Draws other's points in this graph's row as a second kind; other draws nothing itself.
     void SetSecondKind(MarkerRowGraph* other);
-    // The marker fill.
     QColor Fill() const { return fill_; }
 
 protected:

@@ -31,7 +31,7 @@ QSharedPointer<TimeAxisTicker> TimeTicker(const QCPAxis& axis, const Locale& loc
                                                   QLatin1Char(locale.timeSeparator));
 }
 
-// Zoomed in as far as a day; out as far as the longest period.
+// Zoomed in as far as a day; out as far as two hundred years.
 constexpr double kShortestSpan = 86400.0;
 constexpr double kLongestSpan = 200 * 365.25 * 86400.0;
 
@@ -100,7 +100,7 @@ void NetworkChart::BuildAxes() {
     alarmTime->setTicker(TimeTicker(*alarmTime, locale_));
     alarmRect_->axis(QCPAxis::atLeft)->setLabel(QStringLiteral("Alarms"));
     alarmRect_->axis(QCPAxis::atTop)->setVisible(false);
-    // The right axis stays, without labels, so that both parts are as wide.
+    // The right axis stays, without labels, so that both plots are as wide.
     alarmRect_->axis(QCPAxis::atRight)->setVisible(true);
     alarmRect_->axis(QCPAxis::atRight)->setTickLabels(false);
     alarmRect_->axis(QCPAxis::atRight)->setTicks(false);
@@ -146,7 +146,7 @@ void NetworkChart::BringUpToDate() {
 }
 
 void NetworkChart::UpdateIfShown() {
-    // Counting the days of a long period over a large list is the costly part of the overview.
+    // Counting the days of a long period over a large list is what costs most in the overview.
     if (isVisible()) BringUpToDate();
 }
 

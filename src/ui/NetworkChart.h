@@ -44,7 +44,7 @@ public:
     // The figures shown, one per day.
     const std::vector<DailyRow>& Figures() const { return rows_; }
 
-    // The index of the day under a point of either part of the chart, or -1.
+    // The index of the day under a point of the upper or the lower plot, or -1.
     int DayAt(const QPointF& pos) const;
     // The readout for a point: the date, then the day's connections, failures and its most
     // reported alarm.

@@ -11,9 +11,10 @@ class QWidget;
 
 namespace kelvane {
 
-// The program's own settings beside the described ones: the order in which dates in logs are read
-// ("as the system", or a chosen order for logs written on machines with another date order). Stored
-// when the dialog is accepted; loads started afterwards read dates in the order stored.
+// Settings of the program's own, beside the filter, the recent files and the window's layout: the
+// order in which dates in logs are read ("as the system", or a chosen order for logs written on
+// machines with another date order). Stored when the dialog is accepted; loads started afterwards
+// read dates in the order stored.
 class SettingsDialog : public QDialog {
     Q_OBJECT
 public:
@@ -26,7 +27,6 @@ public:
     // Stores the choices, then closes the dialog.
     void accept() override;
 
-    // The order chosen in the dialog.
     LogDateOrder ChosenLogDateOrder() const;
 
 private:

@@ -14,7 +14,7 @@ namespace {
 // An index's internal id names its row's kind and place: 2 * row for a site row, 2 * (the site's
 // row) + 1 for a unit row, mixed by an invertible multiply and rotation. Qt hashes a model index as
 // about row * 16 + column + id, with no mixing of its own: plain ids crowd the persistent indexes of
-// an expanded tree into a few runs of a hash table, and moving them all on a sort took quadratic time.
+// an expanded tree into a few clusters of a hash table, and moving them all on a sort took quadratic time.
 constexpr quintptr kMix = static_cast<quintptr>(0x9E3779B97F4A7C15ull);  // odd
 constexpr quintptr Inverse(quintptr odd) {
     quintptr x = odd;  // Newton's iteration doubles the correct low bits each step

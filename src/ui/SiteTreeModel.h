@@ -11,7 +11,7 @@ namespace kelvane {
 
 // The site tree's rows for the view: sites at the top level, their units below. The model sorts
 // itself (sort), each site among the sites and each unit among its site's units, so that a heading
-// click moves every persistent index (the view's expanded rows, focus and selection) in one pass.
+// click moves every persistent index (the view's expanded rows, focus and selection) in one go.
 // A search keeps only the sites whose name contains a text; it narrows the rows shown the same way,
 // so the view sorts, expands and focuses among what is shown.
 class SiteTreeModel : public QAbstractItemModel {
@@ -22,7 +22,6 @@ public:
     // Replaces every row by the rows given (the core's tree rows, sites each followed by their units),
     // sorted by the last sort column and order; their texts are shown in the locale given.
     void SetRows(std::vector<TreeRow> rows, const Locale& locale);
-    // Removes every row.
     void Clear() { SetRows({}, locale_); }
 
     // Shows only the sites whose name, as shown, contains text in any case (their units stay under

@@ -80,7 +80,7 @@ double TimeAxisTicker::getTickStep(const QCPRange& range) {
 }
 
 int TimeAxisTicker::getSubTickCount(double) {
-    // Sub-ticks on whole smaller units where they divide the step evenly.
+    // Sub-ticks on round times within the step, where they divide it evenly.
     switch (step_.unit) {
         case Unit::Minute:
             return step_.count == 5 ? 4 : step_.count / 5 - 1;  // minutes, or five minutes

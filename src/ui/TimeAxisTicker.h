@@ -5,9 +5,9 @@
 namespace kelvane {
 
 // Ticks for a time axis that counts seconds since 1 January 1970, wall-clock times taken as UTC.
-// Ticks fall on whole units: minutes and hours when zoomed in, labelled "hh:mm" (a midnight keeps
+// Ticks fall on round times: minutes and hours when zoomed in, labelled "hh:mm" (a midnight keeps
 // its date), whole days labelled day and month ("dd/MM" with the locale's separator), first days of
-// months labelled the same way, and first days of years labelled "yyyy" for long periods. The step
+// months labelled the same way, and first days of years labelled "yyyy" for long spans. The step
 // keeps labels apart by the axis's width, so no two neighbouring labels ever read the same.
 class TimeAxisTicker : public QCPAxisTicker {
 public:

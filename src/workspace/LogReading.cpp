@@ -69,7 +69,7 @@ void LogReading::ReadOne() {
         fresh_.reset();
         return;
     } catch (...) {
-        // Failed part way: an Add keeps what was read, an Open shows nothing of it.
+        // Failed midway: an Add keeps what was read, an Open shows nothing of it.
         failure_ = std::current_exception();
         complete_ = false;
         if (kind_ == Kind::Open) {

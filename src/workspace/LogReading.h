@@ -99,10 +99,10 @@ private:
     std::vector<ContinueStatus> statuses_;
     std::vector<FaultyLine> faulty_;
     std::exception_ptr failure_;
-    bool complete_ = true;  // false when a failure ended the reading part way
+    bool complete_ = true;  // false when a failure ended the reading midway
     bool empty_ = false;    // the log was an empty file
     bool shrank_ = false;   // the log got shorter while it was read
-    int failedLog_ = -1;    // a reading again: the log that could not be read
+    int failedLog_ = -1;    // a Reload: the log that could not be read
     DateFilter rowsFilter_;
     bool buildRows_ = false;
     bool rowsBuilt_ = false;

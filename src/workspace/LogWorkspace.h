@@ -65,9 +65,11 @@ public:
     std::unique_ptr<LogReading> BeginAdd(const std::string& path, const std::string& name, ReadHooks hooks);
     std::unique_ptr<LogReading> BeginContinue() const;
     std::unique_ptr<LogReading> BeginReload() const;
-    // Takes a finished reading in. A cancelled one, or one begun before the logs changed since,
-    // changes nothing. A failure of the reading is in reading.Failure(): an Open or a Reload that
-    // failed changes nothing; an Add that failed part way keeps what it read.
+    // Takes a finished reading in. A cancelled one changes nothing, nor does an Append or a Reload
+    // begun before the logs changed since (an Open or an Add is taken in whatever came between:
+    // the window starts no other command while one loads). A failure of the reading is in
+    // reading.Failure(): an Open or a Reload that failed changes nothing; an Add that failed midway
+    // keeps what it read.
     WorkspaceChange Take(LogReading& reading);
 
     // The same at once on this thread, for the command line and tests; a failure is thrown.

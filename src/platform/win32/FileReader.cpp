@@ -81,7 +81,7 @@ bool FileReader::Open(const std::string& path, const CancelToken* cancel) {
     console_ = console;
     LARGE_INTEGER size{};
     sizeAtOpen_ = regular_ && ::GetFileSizeEx(h, &size) ? static_cast<std::uint64_t>(size.QuadPart) : 0;
-    // Standard input may come in part read; a file opened here starts at 0.
+    // Standard input may come partly read; a file opened here starts at 0.
     LARGE_INTEGER at{};
     position_ = regular_ && ::SetFilePointerEx(h, LARGE_INTEGER{}, &at, FILE_CURRENT)
                     ? static_cast<std::uint64_t>(at.QuadPart)
