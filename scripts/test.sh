@@ -2,8 +2,9 @@
 # Builds Kelvane and runs every test: the full build in build/ (warnings as errors, window tests on
 # the offscreen platform), then every test again in build-asan/ under AddressSanitizer, UBSan and
 # LeakSanitizer: the core tests, the command-line tests, the fuzz corpus replay and the window tests;
-# last the core cross-built for Windows in build-win/ (mingw-w64), its tests and the replay run under
-# wine. Exits non-zero on the first failure.
+# then the core, command-line and window tests in build-tsan/ under ThreadSanitizer (the loader's and
+# the follower's threads); last the core cross-built for Windows in build-win/ (mingw-w64), its tests
+# and the replay run under wine. Exits non-zero on the first failure.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -43,6 +44,29 @@ UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}" \
 LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/scripts/lsan.supp:print_suppressions=0}" \
 QT_QPA_PLATFORM=offscreen \
     ctest --test-dir "$root/build-asan" --output-on-failure --no-tests=error -j2
+
+section "Configure build-tsan/ (ThreadSanitizer)"
+cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DKELVANE_TSAN=ON -DKELVANE_CORE_ONLY=OFF -DKELVANE_BENCH=OFF -DKELVANE_FUZZ=OFF
+
+section "Build build-tsan/"
+# Only what the stage runs: the core tests, the command-line tests (they build kelvane-report) and
+# one window test per tests/ui/test_*.cpp, named as tests/ui/CMakeLists.txt names them.
+tsan_targets=(core_tests cli_tests)
+for source in "$root"/tests/ui/test_*.cpp; do
+    theme="$(basename "$source" .cpp)"
+    tsan_targets+=("ui_${theme#test_}")
+done
+cmake --build "$root/build-tsan" -j2 --target "${tsan_targets[@]}"
+
+section "Core and window tests under ThreadSanitizer (with the command-line tests; system libraries' own accesses ignored: scripts/tsan.supp)"
+# die_after_fork=0: QProcess (the printing test runs pdftoppm) starts its child through clone() in the
+# parent's memory, as vfork does; ThreadSanitizer then takes the test for a threaded process that
+# forked and would stop it at its next new thread. The child only sets up and runs exec.
+TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1:die_after_fork=0:suppressions=$root/scripts/tsan.supp}" \
+QT_QPA_PLATFORM=offscreen \
+    ctest --test-dir "$root/build-tsan" --output-on-failure --no-tests=error -j2 \
+    -R '^(core_tests|cli_tests|ui_.*)$'
 
 section "Configure build-win/ (the core for Windows, mingw-w64)"
 cmake -S "$root" -B "$root/build-win" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

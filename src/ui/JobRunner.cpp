@@ -13,10 +13,40 @@ void JobRunner::Start(std::function<void()> work, std::function<void()> done, st
     job.cancel = std::move(cancel);
     job.thread = std::thread([this, id, work = std::move(work)] {
         work();
-        // Queued to this object: dropped by Qt if the runner is gone, which joined the thread first.
-        QMetaObject::invokeMethod(
-            this, [this, id] { Finished(id); }, Qt::QueuedConnection);
+        {
+            std::lock_guard lock(mutex_);
+            ended_.push_back(id);
+        }
+        Wake();
     });
+}
+
+void JobRunner::Wake() {
+    // Queued to this object: dropped by Qt if the runner is gone, which joined every job first.
+    QMetaObject::invokeMethod(this, "Drain", Qt::QueuedConnection);
+}
+
+void JobRunner::Drain() {
+    std::vector<std::shared_ptr<Call>> calls;
+    std::vector<std::uint64_t> ended;
+    {
+        std::lock_guard lock(mutex_);
+        calls.swap(calls_);
+        ended.swap(ended_);
+    }
+    for (const std::shared_ptr<Call>& waiting : calls) {
+        std::function<void()> call;
+        {
+            std::lock_guard lock(mutex_);
+            if (shuttingDown_ || !waiting->call) continue;  // the job no longer waits
+            call = waiting->call;
+        }
+        call();  // may ask the user, in an event loop of its own
+        std::lock_guard lock(mutex_);
+        waiting->finished = true;
+        answered_.notify_all();
+    }
+    for (const std::uint64_t id : ended) Finished(id);
 }
 
 void JobRunner::Finished(std::uint64_t id) {
@@ -33,19 +63,10 @@ bool JobRunner::CallOnWindow(const std::function<void()>& call) {
     waiting->call = call;
     std::unique_lock lock(mutex_);
     if (shuttingDown_) return false;
-    QMetaObject::invokeMethod(
-        this,
-        [this, waiting] {
-            {
-                std::lock_guard hold(mutex_);
-                if (shuttingDown_ || !waiting->call) return;
-            }
-            waiting->call();
-            std::lock_guard hold(mutex_);
-            waiting->finished = true;
-            answered_.notify_all();
-        },
-        Qt::QueuedConnection);
+    calls_.push_back(waiting);
+    lock.unlock();
+    Wake();
+    lock.lock();
     answered_.wait(lock, [&] { return waiting->finished || shuttingDown_; });
     if (!waiting->finished) waiting->call = nullptr;  // never run after the job stopped waiting
     return waiting->finished;
@@ -63,6 +84,8 @@ void JobRunner::Shutdown() {
     for (auto& [id, job] : jobs_) job.thread.join();
     jobs_.clear();
     std::lock_guard lock(mutex_);
+    calls_.clear();
+    ended_.clear();
     shuttingDown_ = false;
 }
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace kelvane {
 
@@ -15,6 +16,8 @@ namespace kelvane {
 // joined, never left running: when it ends (its result is then handed over on the window's thread),
 // or when the runner shuts down (jobs cancelled first). A job reaches the window only through
 // CallOnWindow, which a shutdown releases, so a job never waits for a window that is going away.
+// What a job hands the window passes through queues under the runner's own lock; the event that
+// wakes the window carries nothing, so every hand-over is ordered by that lock alone.
 class JobRunner : public QObject {
     Q_OBJECT
 public:
@@ -47,12 +50,18 @@ private:
         bool finished = false;
     };
 
+    // Has the window's thread run Drain soon.
+    void Wake();
+    // On the window's thread: runs the calls waiting and hands over the jobs that ended.
+    Q_INVOKABLE void Drain();
     void Finished(std::uint64_t id);
 
     std::map<std::uint64_t, Job> jobs_;  // on the window's thread only
     std::uint64_t nextId_ = 0;
     std::mutex mutex_;  // guards what follows, shared with the jobs
     std::condition_variable answered_;
+    std::vector<std::shared_ptr<Call>> calls_;  // waiting for the window's thread
+    std::vector<std::uint64_t> ended_;          // jobs whose work returned
     bool shuttingDown_ = false;
 };
 
