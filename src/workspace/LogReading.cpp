@@ -8,6 +8,20 @@
 
 namespace kelvane {
 
+namespace {
+
+// Reads a log into sites, leaving its follow state; a file that cannot be opened is named as the user
+// gave it.
+void ReadLog(const ReadSettings& settings, LoadedLog& log, TAlSiteList& sites, bool wholeFile) {
+    try {
+        LogFileReader(settings).Read(log.path, sites, &log.follow, wholeFile);
+    } catch (const FileOpenError&) {
+        throw FileOpenError(log.name);
+    }
+}
+
+}  // namespace
+
 void MergeLog(TAlSiteList& sites, TAlSiteList& read, LogFollowState& follow) {
     read.TakeInto(sites);
     sites.UpdateSummaries();
@@ -61,11 +75,11 @@ void LogReading::ReadOne() {
     fresh_ = std::make_unique<TAlSiteList>();
     const ReadSettings settings = SettingsFor(log, false);
     try {
-        LogFileReader(settings).Read(log.path, *fresh_, &log.follow);
+        ReadLog(settings, log, *fresh_, true);
     } catch (const LoadCancelled&) {
         throw;
     } catch (const FileOpenError&) {
-        failure_ = std::make_exception_ptr(FileOpenError(log.name));
+        failure_ = std::current_exception();
         fresh_.reset();
         return;
     } catch (...) {
@@ -119,18 +133,14 @@ void LogReading::ReadAgain() {
         }
         try {
             if (i == 0) {
-                LogFileReader(settings).Read(log.path, *fresh_, &log.follow, false);
+                ReadLog(settings, log, *fresh_, false);
             } else {
                 TAlSiteList read;
-                LogFileReader(settings).Read(log.path, read, &log.follow, false);
+                ReadLog(settings, log, read, false);
                 MergeLog(*fresh_, read, log.follow);
             }
         } catch (const LoadCancelled&) {
             throw;
-        } catch (const FileOpenError&) {
-            failure_ = std::make_exception_ptr(FileOpenError(log.name));
-            fresh_.reset();
-            return;
         } catch (...) {
             failure_ = std::current_exception();  // could not read a log again: the shown list stays
             fresh_.reset();
