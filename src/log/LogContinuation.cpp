@@ -19,17 +19,23 @@ constexpr std::size_t kScanBlock = 64u << 10;
 // A line longer than this that was read without its newline is not compared again: the file is read again.
 constexpr std::uint64_t kMaxTailCheck = 1u << 20;
 
-}  // namespace
-
-std::string LogContinuation::FirstLine(const FileReader& file, std::uint64_t size) {
-    std::string bytes(static_cast<std::size_t>(std::min<std::uint64_t>(size, kFirstLineBytes)), '\0');
+// Up to count bytes of the file from offset; fewer where it ends.
+std::string ReadBytes(const FileReader& file, std::uint64_t offset, std::uint64_t count) {
+    std::string bytes(static_cast<std::size_t>(count), '\0');
     std::size_t got = 0;
     while (got < bytes.size()) {
-        const std::size_t n = file.ReadAt(got, bytes.data() + got, bytes.size() - got);
+        const std::size_t n = file.ReadAt(offset + got, bytes.data() + got, bytes.size() - got);
         if (n == 0) break;
         got += n;
     }
     bytes.resize(got);
+    return bytes;
+}
+
+}  // namespace
+
+std::string LogContinuation::FirstLine(const FileReader& file, std::uint64_t size) {
+    std::string bytes = ReadBytes(file, 0, std::min<std::uint64_t>(size, kFirstLineBytes));
     if (const std::size_t nl = bytes.find('\n'); nl != std::string::npos) bytes.resize(nl + 1);
     return bytes;
 }
@@ -54,16 +60,8 @@ std::uint64_t LogContinuation::EndOfLastLine(const FileReader& file, std::uint64
 }
 
 std::string LogContinuation::BytesBefore(const FileReader& file, std::uint64_t position) {
-    const std::uint64_t from = position - std::min<std::uint64_t>(position, LogFollowState::kBeforeBytes);
-    std::string bytes(static_cast<std::size_t>(position - from), '\0');
-    std::size_t got = 0;
-    while (got < bytes.size()) {
-        const std::size_t n = file.ReadAt(from + got, bytes.data() + got, bytes.size() - got);
-        if (n == 0) break;
-        got += n;
-    }
-    bytes.resize(got);
-    return bytes;
+    const std::uint64_t count = std::min<std::uint64_t>(position, LogFollowState::kBeforeBytes);
+    return ReadBytes(file, position - count, count);
 }
 
 void LogContinuation::Anchor(LogFollowState& follow, const TAlSiteList& sites) {

@@ -33,6 +33,48 @@ namespace {
 // Headers come every few hundred bytes: a small block finds one, with little read in vain.
 constexpr std::size_t kScanWindow = 8u << 10;
 
+// The first line start at or after base + 1 (base is just before a line start, or a newline) and before
+// size that holds a good site header, as headers tells them; false when there is none.
+bool FindHeader(const FileReader& file, std::uint64_t size, const LineHandler& headers, std::uint64_t base,
+                std::uint64_t& start) {
+    std::string window(kScanWindow, '\0');
+    while (base < size) {
+        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kScanWindow, size - base));
+        std::size_t got = 0;
+        try {
+            got = file.ReadAt(base, window.data(), want);
+        } catch (const LoadCancelled&) {
+            throw;
+        } catch (const Exception&) {
+            return false;  // an unreadable stretch: the part before it runs on
+        }
+        if (got == 0) return false;
+        const std::string_view text(window.data(), got);
+        const bool atEnd = base + text.size() >= size;
+        std::size_t resume = text.size();  // where the next block read begins, within this one
+        for (std::size_t nl = text.find('\n'); nl != std::string_view::npos; nl = text.find('\n', nl + 1)) {
+            // The line after this newline, read by the same rules as every line of the load. An empty
+            // or blank line is passed over: the reader would go on to the next line, judged at its own
+            // newline.
+            LineReader reader(text.substr(nl + 1));
+            std::string_view line;
+            if (!reader.Next(line) || reader.LineNo() != 1) continue;
+            // A line cut by the block's end is judged again in the next block.
+            if (!atEnd && line.size() < LineReader::kMaxLine &&
+                text.find('\n', nl + 1) == std::string_view::npos) {
+                resume = nl;
+                break;
+            }
+            if (!headers.IsGoodHeader(line)) continue;
+            start = base + nl + 1;
+            return true;
+        }
+        if (atEnd) return false;
+        base += std::max<std::size_t>(resume, 1);
+    }
+    return false;
+}
+
 }  // namespace
 
 ParallelLoader::ParallelLoader(const ReadSettings& settings, std::string fileName)
@@ -46,15 +88,10 @@ ParallelLoader::ParallelLoader(const ReadSettings& settings, std::string fileNam
 
 ParallelLoader::~ParallelLoader() { StopWorkers(); }
 
-bool ParallelLoader::FirstHeaderIn(FileReader& file, const Locale& locale, std::uint64_t from,
+bool ParallelLoader::FirstHeaderIn(const FileReader& file, const Locale& locale, std::uint64_t from,
                                    std::uint64_t end, std::uint64_t& start) {
     if (from == 0 || from >= end) return false;
-    ReadSettings settings;
-    settings.locale = locale;
-    ParallelLoader finder(settings, std::string());
-    finder.file_ = &file;
-    finder.size_ = end;
-    return finder.FindHeaderFrom(from - 1, start);
+    return FindHeader(file, end, LineHandler(locale), from - 1, start);
 }
 
 void ParallelLoader::Load(FileReader& file, std::uint64_t size, TAlSiteList& sites, std::uint64_t begin,
@@ -109,7 +146,7 @@ void ParallelLoader::MakeParts() {
     }
 }
 
-std::vector<std::uint64_t> ParallelLoader::FindPartStarts(int count) {
+std::vector<std::uint64_t> ParallelLoader::FindPartStarts(int count) const {
     std::vector<std::uint64_t> starts{begin_};
     for (int k = 1; k < count; ++k) {
         LoadCancelled::ThrowIfCancelled(settings_.cancel);
@@ -123,43 +160,8 @@ std::vector<std::uint64_t> ParallelLoader::FindPartStarts(int count) {
     return starts;
 }
 
-bool ParallelLoader::FindHeaderFrom(std::uint64_t base, std::uint64_t& start) {
-    std::string window(kScanWindow, '\0');
-    while (base < size_) {
-        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kScanWindow, size_ - base));
-        std::size_t got = 0;
-        try {
-            got = file_->ReadAt(base, window.data(), want);
-        } catch (const LoadCancelled&) {
-            throw;
-        } catch (const Exception&) {
-            return false;  // an unreadable stretch: the part before it runs on
-        }
-        if (got == 0) return false;
-        const std::string_view text(window.data(), got);
-        const bool atEnd = base + text.size() >= size_;
-        std::size_t resume = text.size();  // where the next block read begins, within this one
-        for (std::size_t nl = text.find('\n'); nl != std::string_view::npos; nl = text.find('\n', nl + 1)) {
-            // The line after this newline, read by the same rules as every line of the load. An empty
-            // or blank line is passed over: the reader would go on to the next line, judged at its own
-            // newline.
-            LineReader reader(text.substr(nl + 1));
-            std::string_view line;
-            if (!reader.Next(line) || reader.LineNo() != 1) continue;
-            // A line cut by the block's end is judged again in the next block.
-            if (!atEnd && line.size() < LineReader::kMaxLine &&
-                text.find('\n', nl + 1) == std::string_view::npos) {
-                resume = nl;
-                break;
-            }
-            if (!headers_.IsGoodHeader(line)) continue;
-            start = base + nl + 1;
-            return true;
-        }
-        if (atEnd) return false;
-        base += std::max<std::size_t>(resume, 1);
-    }
-    return false;
+bool ParallelLoader::FindHeaderFrom(std::uint64_t base, std::uint64_t& start) const {
+    return FindHeader(*file_, size_, headers_, base, start);
 }
 
 void ParallelLoader::StartWorkers() {

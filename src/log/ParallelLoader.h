@@ -39,8 +39,8 @@ public:
     void Load(FileReader& file, std::uint64_t size, TAlSiteList& sites, std::uint64_t begin = 0,
               std::int32_t lineBase = 0);
     // The first line start from from (which follows a newline) to end that holds a good site header.
-    static bool FirstHeaderIn(FileReader& file, const Locale& locale, std::uint64_t from, std::uint64_t end,
-                              std::uint64_t& start);
+    static bool FirstHeaderIn(const FileReader& file, const Locale& locale, std::uint64_t from,
+                              std::uint64_t end, std::uint64_t& start);
     // After Load: the physical lines read, whether the reading stopped early at a prompt's Cancel or
     // because the file got shorter, and the attempt the last line read left current.
     std::int32_t Lines() const { return lineBase_; }
@@ -51,9 +51,9 @@ private:
     struct Part;
 
     // Where parts may begin: line starts holding a good site header, near even shares of the file.
-    std::vector<std::uint64_t> FindPartStarts(int count);
+    std::vector<std::uint64_t> FindPartStarts(int count) const;
     // The first line start at or after from that holds a good site header; false when there is none.
-    bool FindHeaderFrom(std::uint64_t from, std::uint64_t& start);
+    bool FindHeaderFrom(std::uint64_t from, std::uint64_t& start) const;
     // Cuts the file into parts at the starts found.
     void MakeParts();
 

@@ -147,24 +147,24 @@ WorkspaceChange LogWorkspace::TakeReload(LogReading& reading) {
     return change;
 }
 
-WorkspaceChange LogWorkspace::RunHere(LogWorkspace& workspace, std::unique_ptr<LogReading> reading) {
+WorkspaceChange LogWorkspace::RunHere(std::unique_ptr<LogReading> reading) {
     if (!reading) return {};
     reading->Run();
-    WorkspaceChange change = workspace.Take(*reading);
+    WorkspaceChange change = Take(*reading);
     if (reading->Failure()) std::rethrow_exception(reading->Failure());
     return change;
 }
 
 WorkspaceChange LogWorkspace::Open(const std::string& path, const std::string& name, ReadHooks hooks) {
-    return RunHere(*this, BeginOpen(path, name, std::move(hooks)));
+    return RunHere(BeginOpen(path, name, std::move(hooks)));
 }
 
 WorkspaceChange LogWorkspace::Add(const std::string& path, const std::string& name, ReadHooks hooks) {
-    return RunHere(*this, BeginAdd(path, name, std::move(hooks)));
+    return RunHere(BeginAdd(path, name, std::move(hooks)));
 }
 
 WorkspaceChange LogWorkspace::Continue() {
-    WorkspaceChange change = RunHere(*this, BeginContinue());
+    WorkspaceChange change = RunHere(BeginContinue());
     if (!reloadWanted_) return change;
     WorkspaceChange again = Reload();
     again.newAttempts = change.newAttempts;
@@ -172,6 +172,6 @@ WorkspaceChange LogWorkspace::Continue() {
     return again;
 }
 
-WorkspaceChange LogWorkspace::Reload() { return RunHere(*this, BeginReload()); }
+WorkspaceChange LogWorkspace::Reload() { return RunHere(BeginReload()); }
 
 }  // namespace kelvane

@@ -85,7 +85,8 @@ private:
     WorkspaceChange TakeLoad(LogReading& reading);
     WorkspaceChange TakeAppendedLines(LogReading& reading);
     WorkspaceChange TakeReload(LogReading& reading);
-    static WorkspaceChange RunHere(LogWorkspace& workspace, std::unique_ptr<LogReading> reading);
+    // Runs a reading here and takes it in; a failure is thrown.
+    WorkspaceChange RunHere(std::unique_ptr<LogReading> reading);
 
     Locale logDates_;
     std::unique_ptr<TAlSiteList> sites_;
