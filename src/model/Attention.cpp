@@ -240,8 +240,10 @@ std::vector<AttentionRow> Attention::Rows() const {
     for (const SiteAttention& s : sites_) {
         if (s.overdue) overdue.push_back(&s);
     }
-    // Never connected first, then the oldest last success; list order among equals.
+    // The oldest last success first, the sites that never connected after them; list order among
+    // equals.
     std::stable_sort(overdue.begin(), overdue.end(), [](const SiteAttention* a, const SiteAttention* b) {
+        if (a->NeverConnected() != b->NeverConnected()) return b->NeverConnected();
         return a->lastSuccess < b->lastSuccess;
     });
     for (const SiteAttention* s : overdue) {

@@ -72,7 +72,7 @@ struct SiteAttention {
 enum class AttentionReason { PollerSilent, Overdue, Failing, NewCodes };
 
 // One row of the attention list: the poller's silence first, then the overdue sites (longest silence
-// first, never connected before all), then the failing ones, then those with new codes; a site is
+// first, those that never connected after them), then the failing ones, then those with new codes; a site is
 // listed once, under its first reason.
 struct AttentionRow {
     AttentionReason reason = AttentionReason::Overdue;
