@@ -296,10 +296,12 @@ std::vector<WorstRow> Attention::Worst(int top) const {
 
 std::string SilenceText(double days) {
     if (!(days > 0)) return "0 min";
-    const double hours = days * 24;
-    if (hours < 1) return CountText(static_cast<long long>(std::floor(hours * 60)), "min", "min");
-    if (hours < 48) return CountText(static_cast<long long>(std::floor(hours)), "h", "h");
-    return CountText(static_cast<long long>(std::floor(days)), "day", "days");
+    // To the second first: times are written to the second, and a difference of two of them must not
+    // lose its last hour to a rounding error.
+    const long long seconds = std::llround(std::min(days, 1e9) * 86400);
+    if (seconds < 3600) return CountText(seconds / 60, "min", "min");
+    if (seconds < 48 * 3600) return CountText(seconds / 3600, "h", "h");
+    return CountText(seconds / 86400, "day", "days");
 }
 
 std::string PollerSilentText(double days) {
