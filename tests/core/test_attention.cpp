@@ -379,6 +379,39 @@ TEST(Attention, RowsListEachSiteOnceInTheirOrder) {
     EXPECT_FALSE(a.IsOverdue(&stranger));
 }
 
+TEST(Attention, SitesSharedOutAmongThreadsGiveTheSameFigures) {
+    Sites sites({At(2006, 11, 10), At(2006, 11, 19), 0});
+    for (int i = 0; i < 40; ++i) {
+        std::vector<Try> tries;
+        for (int k = 0; k < 200; ++k) {
+            const bool fails = (k * 7 + i) % 11 == 0;
+            tries.push_back({At(2006, 10, 1) + k * (0.2 + i * 0.01), fails ? 0u : 60u, fails ? kNoCall : 0u});
+        }
+        TAlSite* site = sites.Add("S" + std::to_string(100 + i), tries);
+        site->AddUnitAlarm(i % 3, 1u << (i % 16), At(2006, 11, 1) + i * 0.5);
+    }
+    AttentionOptions one;
+    one.attemptsPerThread = 1000000;
+    AttentionOptions many = one;
+    many.attemptsPerThread = 1;
+    const Attention a = sites.Compute(one);
+    const Attention b = sites.Compute(many);
+    ASSERT_EQ(a.SiteCount(), b.SiteCount());
+    for (int i = 0; i < a.SiteCount(); ++i) {
+        const SiteAttention& x = a.Sites()[static_cast<std::size_t>(i)];
+        const SiteAttention& y = b.Sites()[static_cast<std::size_t>(i)];
+        EXPECT_EQ(x.site, y.site);
+        EXPECT_EQ(x.usualInterval, y.usualInterval);
+        EXPECT_EQ(x.overdue, y.overdue);
+        EXPECT_EQ(x.failing, y.failing);
+        EXPECT_EQ(x.period, y.period);
+        EXPECT_EQ(x.before, y.before);
+        EXPECT_EQ(x.codeChanges, y.codeChanges);
+    }
+    EXPECT_EQ(a.OverdueCount(), b.OverdueCount());
+    EXPECT_EQ(a.FailingCount(), b.FailingCount());
+}
+
 TEST(Attention, AnEmptyListHasNothingToSay) {
     Sites sites;
     const Attention a = sites.Compute();
