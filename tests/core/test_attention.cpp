@@ -12,6 +12,7 @@
 #include "TestSupport.h"
 #include "model/AlSiteList.h"
 #include "model/Attention.h"
+#include "model/EventList.h"
 #include "reports/AttentionCheck.h"
 
 namespace kelvane {
@@ -410,6 +411,32 @@ TEST(Attention, SitesSharedOutAmongThreadsGiveTheSameFigures) {
     }
     EXPECT_EQ(a.OverdueCount(), b.OverdueCount());
     EXPECT_EQ(a.FailingCount(), b.FailingCount());
+}
+
+// The tally of a window against a plain recount, for windows that cut the event chunks anywhere,
+// with and without a mask that clears some events' bits, and with events that carry no bits.
+TEST(EventTally, MatchesARecountForAnyWindow) {
+    EventList list;
+    for (int i = 0; i < 700; ++i) list.Add(i % 97 == 0 ? 0u : 1u << (i % 5), At(2006, 11, 1) + i * kHour);
+    list.Sort();
+    const TDateTime first = At(2006, 11, 1);
+    for (const std::uint32_t mask : {0xFFFFu, 0xFFFFu & ~(1u << 3)}) {
+        for (int from = -3; from < 720; from += 37) {
+            for (int length : {0, 1, 15, 16, 130, 400, 800}) {
+                const TDateTime start = first + from * kHour;
+                const TDateTime end = start + length * kHour;
+                EventList::Tally expected;
+                for (const TAlUnitAlarm& e : list.Items()) {
+                    if (e.Time < start || e.Time > end || (e.Bits != 0 && (e.Bits & mask) == 0)) continue;
+                    expected.bits |= e.Bits & mask;
+                    ++expected.events;
+                }
+                const EventList::Tally tally = list.TallyIn(start, end, mask);
+                EXPECT_EQ(tally.bits, expected.bits) << mask << " " << from << " " << length;
+                EXPECT_EQ(tally.events, expected.events) << mask << " " << from << " " << length;
+            }
+        }
+    }
 }
 
 TEST(Attention, AnEmptyListHasNothingToSay) {
