@@ -91,7 +91,9 @@ struct WorstRow {
 };
 
 // The attention figures of a site list, as its last SetFilter left it, for one moment "now":
-// computed in one pass over the sites (each site's attempts once, its events of the two periods).
+// computed in one pass over the sites (each site's attempts once, its events of the two periods
+// from their chunk sums). It points into the list: compute it again when the list changes or is
+// replaced (after a Refresh, a load, an append taken in).
 class Attention {
 public:
     // Nothing computed: no sites, now 0.
