@@ -283,6 +283,11 @@ std::string SilenceText(double days) {
     return CountText(seconds / 86400, "day", "days");
 }
 
+std::string OverdueStatusText(int overdue) {
+    if (overdue == 0) return "no site overdue";
+    return CountText(overdue, "site", "sites") + " overdue";
+}
+
 std::string PollerSilentText(double days) {
     return "No attempt written for " + SilenceText(days) + ": is the poller running?";
 }

@@ -148,6 +148,9 @@ private:
 // then "4 days" (whole units, rounded down).
 std::string SilenceText(double days);
 
+// The status bar's words for the overdue sites: "3 sites overdue", "1 site overdue", "no site overdue".
+std::string OverdueStatusText(int overdue);
+
 // The poller's row: "No attempt written for 30 h: is the poller running?".
 std::string PollerSilentText(double days);
 

@@ -458,6 +458,9 @@ TEST(Attention, SilenceTexts) {
     };
     for (const auto& c : cases) EXPECT_EQ(SilenceText(c.hours / 24), c.text) << c.hours;
     EXPECT_EQ(PollerSilentText(30.0 / 24), "No attempt written for 30 h: is the poller running?");
+    EXPECT_EQ(OverdueStatusText(0), "no site overdue");
+    EXPECT_EQ(OverdueStatusText(1), "1 site overdue");
+    EXPECT_EQ(OverdueStatusText(3), "3 sites overdue");
 }
 
 TEST(AttentionCheck, StatusByThresholds) {
