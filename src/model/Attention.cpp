@@ -35,65 +35,23 @@ int ExplainingLinkError(std::uint32_t status) {
     return static_cast<int>(std::bit_width(bits)) - 1;
 }
 
-// Asks for a chunk of records to be brought into the cache, one request per cache line.
-template <typename T>
-void Prefetch(std::pair<const T*, std::size_t> chunk) {
-#if defined(__GNUC__)
-    const char* first = reinterpret_cast<const char*>(chunk.first);
-    const char* end = first + chunk.second * sizeof(T);
-    for (const char* line = first; line < end; line += 64) __builtin_prefetch(line);
-#else
-    (void)chunk;
-#endif
-}
-
-// Both periods' attempts added to the site's figures, and the usual interval: the median of the gaps
-// between consecutive attempts (in time order), or 0 below three attempts. One pass over the
-// attempts; gaps is scratch room (whole seconds, as the log writes times), reused from site to site.
-void ScanAttempts(const ChunkedArray<TAlConn>& conns, const Periods& p, std::vector<std::int32_t>& gaps,
-                  SiteAttention& out) {
-    gaps.resize(conns.size());
-    std::int32_t* gap = gaps.data();
-    TDateTime previous = conns.empty() ? 0 : conns[0].Time;
-    PeriodFigures* const figures[2] = {&out.before, &out.period};
-    const std::size_t chunks = conns.ChunkCount();
-    for (std::size_t c = 0; c < chunks; ++c) {
-        const auto [items, n] = conns.Chunk(c);
-        // The chunks of a site lie apart in memory, each too short for the processor to learn to read
-        // ahead: the next one is asked for while this one is counted.
-        if (c + 1 < chunks) Prefetch(conns.Chunk(c + 1));
-        for (std::size_t i = 0; i < n; ++i) {
-            const TAlConn& conn = items[i];
-            // Whole seconds, rounded half up (the summaries left the attempts in time order).
-            *gap++ = static_cast<std::int32_t>(std::min((conn.Time - previous) * 86400 + 0.5, 2147483647.0));
-            previous = conn.Time;
-            if (conn.Time < p.beforeStart || conn.Time > p.periodEnd) continue;
-            PeriodFigures& f = *figures[!(conn.Time < p.periodStart)];
-            const bool success = conn.IsSuccessful();
-            f.successes += success;
-            f.failures += !success;
-            f.onlineSecs += success ? conn.OnlineSecs : 0;
-        }
-    }
-    // The first entry is the first attempt's gap to itself.
-    if (gaps.size() < static_cast<std::size_t>(kUsualIntervalMinAttempts)) return;
-    const auto first = gaps.begin() + 1;
-    const auto count = static_cast<std::size_t>(gaps.end() - first);
-    const auto middle = first + static_cast<std::ptrdiff_t>(count / 2);
-    std::nth_element(first, middle, gaps.end());
-    double median = *middle;
-    // An even count: the mean of the two middle gaps; the lower one is the largest of the lower half.
-    if (count % 2 == 0) median = (median + *std::max_element(first, middle)) / 2;
-    out.usualInterval = median / 86400;
-}
-
 void ComputeSite(const TAlSite& site, const Periods& p, const AttentionOptions& options, TDateTime now,
-                 std::vector<std::int32_t>& gaps, SiteAttention& out) {
+                 SiteAttention& out) {
     out.site = &site;
     out.lastSuccess = site.LastConnect;
     out.lastAttempt = site.LastAttempt;
+    out.usualInterval = site.UsualInterval();
+    // The period before ends just before Start.
+    const TDateTime beforeEnd = std::nextafter(p.periodStart, -std::numeric_limits<TDateTime>::infinity());
+    const TAlSite::ConnTally period = site.TallyConns(p.periodStart, p.periodEnd);
+    const TAlSite::ConnTally before = site.TallyConns(p.beforeStart, beforeEnd);
+    out.period.successes = period.successes;
+    out.period.failures = period.failures;
+    out.period.onlineSecs = period.onlineSecs;
+    out.before.successes = before.successes;
+    out.before.failures = before.failures;
+    out.before.onlineSecs = before.onlineSecs;
     const auto& conns = site.Conns();
-    ScanAttempts(conns, p, gaps, out);
     out.allowance = std::max(options.overdueHours / 24.0, 2 * out.usualInterval);
     out.overdue = out.lastSuccess == 0 || now - out.lastSuccess > out.allowance;
     if (!conns.empty()) {
@@ -103,8 +61,6 @@ void ComputeSite(const TAlSite& site, const Periods& p, const AttentionOptions& 
     }
 
     const std::uint32_t mask = site.EventMask & kCodeBits;
-    // The period before ends just before Start.
-    const TDateTime beforeEnd = std::nextafter(p.periodStart, -std::numeric_limits<TDateTime>::infinity());
     for (int u = 0; u < site.UnitCount(); ++u) {
         const TAlUnit& unit = *site.UnitAt(u);
         const EventList::Tally alarms = unit.Alarms().TallyIn(p.periodStart, p.periodEnd, mask);
@@ -169,11 +125,10 @@ Attention::Attention(const TAlSiteList& sites, const AttentionOptions& options) 
     const int threads = static_cast<int>(std::clamp<std::int64_t>(
         attempts / std::max<std::int64_t>(options.attemptsPerThread, 1), 1, WorkerThreads()));
     RunOnThreads(threads, [&](int k) {
-        std::vector<std::int32_t> gaps;
         const int first = static_cast<int>(static_cast<std::int64_t>(count) * k / threads);
         const int last = static_cast<int>(static_cast<std::int64_t>(count) * (k + 1) / threads);
         for (int i = first; i < last; ++i)
-            ComputeSite(*sites.SiteAt(i), p, options_, now_, gaps, sites_[static_cast<std::size_t>(i)]);
+            ComputeSite(*sites.SiteAt(i), p, options_, now_, sites_[static_cast<std::size_t>(i)]);
     });
 
     byAddressIndex_.resize(sites_.size());
