@@ -61,6 +61,12 @@ TDateTime Today() {
     return EncodeDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
 }
 
+TDateTime Now() {
+    const std::tm local = LocalNow();
+    return EncodeDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday) +
+           EncodeTime(local.tm_hour, local.tm_min, local.tm_sec > 59 ? 59 : local.tm_sec, 0);
+}
+
 int CurrentYear() { return LocalNow().tm_year + 1900; }
 
 }  // namespace kelvane

@@ -36,6 +36,9 @@ TDateTime ComposeDateTime(TDateTime date, TDateTime time);
 // Today's local date, without time of day.
 TDateTime Today();
 
+// The local date and time of day now, to the second.
+TDateTime Now();
+
 // The current local year.
 int CurrentYear();
 
