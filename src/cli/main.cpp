@@ -7,8 +7,10 @@
 #include <cstdio>
 
 #include "AppSettings.h"
+#include "NotesCommand.h"
 #include "QtDates.h"
 #include "QtLocale.h"
+#include "RecordsPath.h"
 #include "ReportCommand.h"
 
 using namespace kelvane;
@@ -42,10 +44,14 @@ void AddOptions(QCommandLineParser& parser) {
         "Prints the site tree, the site report, the connection report or the daily figures of\n"
         "polling logs.\n"
         "The first LOG is opened, every further LOG is added to it; '-' reads standard input.\n"
-        "A gzip-compressed LOG, whatever its name, is read as its text."));
+        "A gzip-compressed LOG, whatever its name, is read as its text.\n"
+        "notes (no LOG) writes the operator's record (notes, acknowledgements, suspensions) as a\n"
+        "delimited file, or takes such a file back with --import."));
     parser.addHelpOption();
     parser.addVersionOption();
-    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("tree, site, conn or daily"));
+    parser.addPositionalArgument(
+        QStringLiteral("command"),
+        QStringLiteral("tree, site, conn or daily; notes for the operator's record"));
     parser.addPositionalArgument(QStringLiteral("LOG"), QStringLiteral("log files"),
                                  QStringLiteral("LOG [LOG...]"));
     const QList<QCommandLineOption> options{
@@ -78,6 +84,13 @@ void AddOptions(QCommandLineParser& parser) {
         {QStringLiteral("key"), QStringLiteral("(site) The alarm and trip key at the end.")},
         {{QStringLiteral("o"), QStringLiteral("output")},
          QStringLiteral("Write the report to FILE."),
+         QStringLiteral("FILE")},
+        {QStringLiteral("notes"),
+         QStringLiteral("The operator's record file (default: the one the window uses)."),
+         QStringLiteral("FILE")},
+        {QStringLiteral("import"),
+         QStringLiteral("(notes) Add the records of FILE, as notes writes them, to the record in one "
+                        "change; a bad row adds none."),
          QStringLiteral("FILE")},
     };
     parser.addOptions(options);
@@ -114,6 +127,42 @@ SiteReportOptions ReportOptionsOf(const QCommandLineParser& parser) {
     return report;
 }
 
+// The notes command's request: the record file, and what to write or import. It reads no log and
+// takes no filter or report check box.
+NotesRequest NotesRequestOf(const QCommandLineParser& parser, const QStringList& args) {
+    if (!args.isEmpty()) UsageError(QStringLiteral("notes reads no LOG ('%1' given)").arg(args.first()));
+    for (const char* name :
+         {"start", "end", "days", "locale", "today", "on-error", "no-filter-dates", "no-sites", "conn-stats",
+          "inactive-sites", "unit-lines", "site-alarms", "key"}) {
+        if (parser.isSet(QString::fromLatin1(name)))
+            UsageError(QStringLiteral("--%1 does not apply to notes").arg(QString::fromLatin1(name)));
+    }
+    NotesRequest request;
+    request.recordsGiven = parser.isSet(QStringLiteral("notes"));
+    if (request.recordsGiven) {
+        request.recordsFile = parser.value(QStringLiteral("notes"));
+        if (request.recordsFile.isEmpty()) UsageError(QStringLiteral("--notes needs a file name"));
+    } else {
+        QSettings store(QString::fromLatin1(settings::kOrganization),
+                        QString::fromLatin1(settings::kApplication));
+        request.recordsFile = RecordsFile(store);
+    }
+    if (parser.isSet(QStringLiteral("import"))) {
+        request.importFile = parser.value(QStringLiteral("import"));
+        if (request.importFile.isEmpty()) UsageError(QStringLiteral("--import needs a file name"));
+        for (const char* name : {"output", "no-headings"}) {
+            if (parser.isSet(QString::fromLatin1(name)))
+                UsageError(QStringLiteral("--%1 does not apply to --import").arg(QString::fromLatin1(name)));
+        }
+    }
+    request.separator = parser.isSet(QStringLiteral("tab")) ? FieldSeparator::Tab : FieldSeparator::Comma;
+    request.headings = !parser.isSet(QStringLiteral("no-headings"));
+    request.output = parser.value(QStringLiteral("output"));
+    if (parser.isSet(QStringLiteral("output")) && request.output.isEmpty())
+        UsageError(QStringLiteral("-o needs a file name"));
+    return request;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -135,9 +184,14 @@ int main(int argc, char* argv[]) {
     }
 
     QStringList args = parser.positionalArguments();
-    if (args.isEmpty()) UsageError(QStringLiteral("missing command (tree, site, conn or daily)"));
+    if (args.isEmpty()) UsageError(QStringLiteral("missing command (tree, site, conn, daily or notes)"));
     ReportRequest request;
     const QString command = args.takeFirst();
+    if (command == QStringLiteral("notes")) return RunNotes(NotesRequestOf(parser, args), stdout, stderr);
+    for (const char* name : {"notes", "import"}) {
+        if (parser.isSet(QString::fromLatin1(name)))
+            UsageError(QStringLiteral("--%1 belongs to the notes command").arg(QString::fromLatin1(name)));
+    }
     if (command == QStringLiteral("tree")) {
         request.kind = ReportRequest::Kind::Tree;
     } else if (command == QStringLiteral("site")) {
@@ -147,7 +201,7 @@ int main(int argc, char* argv[]) {
     } else if (command == QStringLiteral("daily")) {
         request.kind = ReportRequest::Kind::Daily;
     } else {
-        UsageError(QStringLiteral("unknown command '%1' (tree, site, conn or daily)").arg(command));
+        UsageError(QStringLiteral("unknown command '%1' (tree, site, conn, daily or notes)").arg(command));
     }
     if (args.isEmpty()) UsageError(QStringLiteral("no LOG given"));
     // Standard input can be read once only: a second '-' would read a file twice or a pipe's end.

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <cstdio>
+
+#include "reports/ReportBuilder.h"
+
+namespace kelvane {
+
+// What kelvane-report notes was asked to do: write every record of the operator's record as a
+// delimited file, or take such a file back into it.
+struct NotesRequest {
+    QString recordsFile;        // the record file
+    bool recordsGiven = false;  // named with --notes: a missing file is then an error, not an empty record
+    QString importFile;         // empty: write the records out
+    FieldSeparator separator = FieldSeparator::Comma;
+    bool headings = true;
+    QString output;  // empty: standard output
+};
+
+// Writes or imports the records; returns the exit status (0 done, 1 a file could not be used).
+int RunNotes(const NotesRequest& request, std::FILE* out, std::FILE* err);
+
+}  // namespace kelvane
