@@ -1,5 +1,6 @@
 #include "platform/DateTime.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <ctime>
@@ -61,10 +62,10 @@ TDateTime Today() {
     return EncodeDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
 }
 
-TDateTime Now() {
+TDateTime LocalTime() {
     const std::tm local = LocalNow();
     return EncodeDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday) +
-           EncodeTime(local.tm_hour, local.tm_min, local.tm_sec > 59 ? 59 : local.tm_sec, 0);
+           EncodeTime(local.tm_hour, local.tm_min, std::min(local.tm_sec, 59), 0);
 }
 
 int CurrentYear() { return LocalNow().tm_year + 1900; }

@@ -21,7 +21,7 @@ NewRecord Written(RecordKind kind, std::string site, std::string text) {
     record.kind = kind;
     record.site = std::move(site);
     record.text = std::move(text);
-    record.written = Now();
+    record.written = LocalTime();
     record.author = CurrentUserName();
     return record;
 }
