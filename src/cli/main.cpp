@@ -246,10 +246,11 @@ int main(int argc, char* argv[]) {
     ReportRequest request;
     const QString command = args.takeFirst();
     if (command == QStringLiteral("notes")) return RunNotes(NotesRequestOf(parser, args), stdout, stderr);
-    for (const char* name : {"notes", "import"}) {
-        if (parser.isSet(QString::fromLatin1(name)))
-            UsageError(QStringLiteral("--%1 belongs to the notes command").arg(QString::fromLatin1(name)));
-    }
+    if (parser.isSet(QStringLiteral("import")))
+        UsageError(QStringLiteral("--import belongs to the notes command"));
+    if (parser.isSet(QStringLiteral("notes")) && command != QStringLiteral("attention") &&
+        command != QStringLiteral("check"))
+        UsageError(QStringLiteral("--notes belongs to notes, attention and check"));
     if (command == QStringLiteral("tree")) {
         request.kind = ReportRequest::Kind::Tree;
     } else if (command == QStringLiteral("site")) {
@@ -364,6 +365,13 @@ int main(int argc, char* argv[]) {
     }
 
     request.reportOptions = ReportOptionsOf(parser);
+    if (request.kind == ReportRequest::Kind::Attention || request.kind == ReportRequest::Kind::Check) {
+        request.recordsGiven = parser.isSet(QStringLiteral("notes"));
+        request.recordsFile =
+            request.recordsGiven ? parser.value(QStringLiteral("notes")) : RecordsFile(store);
+        if (request.recordsGiven && request.recordsFile.isEmpty())
+            UsageError(QStringLiteral("--notes needs a file name"));
+    }
 
     return RunReport(request, stdout, stderr);
 }

@@ -23,13 +23,11 @@ const std::string kRecords =
 
 class NotesCli : public CliTest {
 protected:
-    // Runs kelvane-report with its data folder (the window's record) in the test's folder too.
+    // Runs kelvane-report notes; the window's record is in the test's data folder.
     ProcessResult Notes(const std::vector<std::string>& args) const {
         std::vector<std::string> all{"notes"};
         all.insert(all.end(), args.begin(), args.end());
-        ProcessInput input;
-        input.env.push_back("XDG_DATA_HOME=" + PathOf("data"));
-        return Exec(all, input);
+        return Exec(all);
     }
     std::string FileWith(const std::string& name, const std::string& bytes) const {
         const std::string path = PathOf(name);
@@ -118,7 +116,8 @@ TEST_F(NotesCli, OptionsThatDoNotApplyAreUsageErrors) {
         {{"notes", "--start", "2006-11-01"}, "kelvane-report: --start does not apply to notes\n"},
         {{"notes", "--import", "x.csv", "-o", "y.csv"},
          "kelvane-report: --output does not apply to --import\n"},
-        {{"tree", "--notes", "r.sqlite", "a.log"}, "kelvane-report: --notes belongs to the notes command\n"},
+        {{"tree", "--notes", "r.sqlite", "a.log"},
+         "kelvane-report: --notes belongs to notes, attention and check\n"},
         {{"site", "--import", "x.csv", "a.log"}, "kelvane-report: --import belongs to the notes command\n"},
     };
     for (const Case& c : cases) {
@@ -126,6 +125,77 @@ TEST_F(NotesCli, OptionsThatDoNotApplyAreUsageErrors) {
         EXPECT_EQ(run.status, 2) << c.args[1];
         EXPECT_EQ(run.err, std::string(c.err) + "Try 'kelvane-report --help'.\n") << c.args[1];
     }
+}
+
+}  // namespace
+}  // namespace kelvane::cli_test
+
+namespace kelvane::cli_test {
+namespace {
+
+// Alpha polled daily until the 20th, Bravo every day of November 2006.
+std::string TwoSitesLog() {
+    std::string log;
+    for (int day = 1; day <= 30; ++day) {
+        char text[160];
+        for (const char* site : {"Alpha", "Bravo"}) {
+            if (site[0] == 'A' && day > 20) continue;
+            std::snprintf(text, sizeof text,
+                          "*** Polled %02d/11/2006 10:00:00 Site: D:\\Logs\\%s\\\r\nOnline: 60\r\n", day,
+                          site);
+            log += text;
+        }
+    }
+    return log;
+}
+
+class RecordedCli : public NotesCli {
+protected:
+    ProcessResult Run(const std::string& command, const std::vector<std::string>& options) const {
+        std::vector<std::string> args{command,   "--locale",   "en_GB",           "--today",    "2006-12-01",
+                                      "--start", "2006-11-01", "--end",           "2006-11-30", "--days",
+                                      "0",       "--now",      "2006-11-30 12:00"};
+        args.insert(args.end(), options.begin(), options.end());
+        args.push_back(FileWith("poll.log", TwoSitesLog()));
+        return Exec(args);
+    }
+};
+
+TEST_F(RecordedCli, AttentionAndCheckHonourTheRecord) {
+    const std::string records = PathOf("records.sqlite");
+    // Without a record, the report and the check are the attention figures' own.
+    const ProcessResult plain = Run("attention", {"--notes", records + ".none", "--no-filter-dates"});
+    EXPECT_EQ(plain.status, 1);
+    EXPECT_EQ(plain.err, "No record file " + records + ".none\n");
+    const ProcessResult bare = Run("attention", {"--no-filter-dates"});
+    ASSERT_EQ(bare.status, 0) << bare.err;
+    EXPECT_EQ(bare.out.substr(0, bare.out.find("\r\n")),
+              "Reason,Site,\"Last Success\",\"Last Attempt\",\"Usual Interval\",Detail");
+
+    const std::string acknowledged =
+        FileWith("ack.csv",
+                 "acknowledgement,Alpha,,,\"2006-11-21 08:00:00\",ann,\"modem replaced\",\"2006-11-20 "
+                 "10:00:00\",,\r\n");
+    ASSERT_EQ(Notes({"--notes", records, "--import", acknowledged}).status, 0);
+    const ProcessResult attention = Run("attention", {"--notes", records, "--no-filter-dates"});
+    ASSERT_EQ(attention.status, 0) << attention.err;
+    EXPECT_EQ(
+        attention.out,
+        "Reason,Site,\"Last Success\",\"Last Attempt\",\"Usual Interval\",Detail,Record,\"Record Detail\"\r\n"
+        "Overdue,Alpha,\"20/11/2006 10:00\",\"20/11/2006 10:00\",\"24 h\",\"10 days\",acknowledged,\"ann "
+        "21/11/2006 08:00: modem replaced\"\r\n");
+    const ProcessResult check = Run("check", {"--notes", records});
+    EXPECT_EQ(check.status, 0);
+    EXPECT_EQ(check.out,
+              "KELVANE OK - 0 of 2 sites overdue | overdue=0;;;0;2 failing=0;;;0;2 suspended=0;;;0;2 "
+              "acknowledged=1;;;0;2\n");
+
+    // A record file that cannot be read: the check cannot say.
+    const std::string damaged = FileWith("damaged.sqlite", "not a database\n");
+    const ProcessResult unknown = Run("check", {"--notes", damaged});
+    EXPECT_EQ(unknown.status, 3);
+    EXPECT_EQ(unknown.out.rfind("KELVANE UNKNOWN - The record file " + damaged + " is not a database", 0), 0u)
+        << unknown.out;
 }
 
 }  // namespace
