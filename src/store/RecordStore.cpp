@@ -213,9 +213,19 @@ std::string RecordStore::SelectRecords() const {
 RecordSet RecordStore::Read() {
     std::vector<Record> records;
     if (schemaVersion_ == 0) return RecordSet();  // a new file that could not be written: nothing in it
+    // One read transaction, so the version noted is the one of the records read.
+    sqlite::Transaction reading(*db_, sqlite::Transaction::Kind::Deferred);
     sqlite::Statement statement = db_->Prepare(SelectRecords() + " ORDER BY r.written, r.id");
     while (statement.Step()) records.push_back(RecordOf(statement));
+    dataVersion_ = db_->QueryInt("PRAGMA data_version");
+    reading.Commit();
+    changedHere_ = false;
     return RecordSet(std::move(records));
+}
+
+bool RecordStore::Changed() {
+    // data_version moves with every commit of another connection, never with this one's own.
+    return changedHere_ || db_->QueryInt("PRAGMA data_version") != dataVersion_;
 }
 
 std::vector<Record> RecordStore::History(const std::string& site) {
@@ -268,6 +278,7 @@ ChangeResult RecordStore::Write(Change&& change) {
         sqlite::Transaction transaction(*db_);
         const std::int64_t id = change();
         transaction.Commit();
+        changedHere_ = true;
         return {id, {}};
     } catch (const Exception& e) {
         return {0, Refusal(e)};

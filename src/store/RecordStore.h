@@ -92,6 +92,10 @@ public:
     std::vector<Record> History(const std::string& site);
     // How many records there are.
     std::int64_t Count();
+    // True when the file may hold what the last Read did not see: a change made through this store,
+    // or one committed by another connection since. Cheap (no records are read), so a window can ask
+    // it on every tick and read again only when it says so.
+    bool Changed();
 
     // Adds a record.
     ChangeResult Add(const NewRecord& record);
@@ -129,6 +133,8 @@ private:
     int fileVersion_ = 0;    // as found on opening
     int schemaVersion_ = 0;  // as it is now
     int busyTimeoutMs_ = 0;
+    std::int64_t dataVersion_ = -1;  // the file's data_version at the last Read; -1 before one
+    bool changedHere_ = true;        // a change was made through this store since the last Read
 };
 
 }  // namespace kelvane

@@ -128,6 +128,27 @@ TEST_F(RecordStoreTest, TwoConnectionsSeeEachOthersChangesOnTheirNextRead) {
     EXPECT_EQ(second.Read().SuspensionAt("alpha", At(11)), nullptr);
 }
 
+TEST_F(RecordStoreTest, ChangedSaysWhenAReadWouldSeeSomethingNew) {
+    const std::string path = PathOf("shared.sqlite");
+    RecordStore first(path);
+    RecordStore second(path);
+    EXPECT_TRUE(first.Changed());  // never read
+    first.Read();
+    second.Read();
+    EXPECT_FALSE(first.Changed());
+    ASSERT_TRUE(first.Add(Note("Alpha", "here", At(9))).Ok());
+    EXPECT_TRUE(first.Changed());   // its own change
+    EXPECT_TRUE(second.Changed());  // the other's
+    first.Read();
+    second.Read();
+    EXPECT_FALSE(first.Changed());
+    EXPECT_FALSE(second.Changed());
+    // A refused change changes nothing.
+    EXPECT_FALSE(first.Add(Note("Alpha", "", At(9))).Ok());
+    EXPECT_FALSE(first.Changed());
+    EXPECT_FALSE(second.Changed());
+}
+
 TEST_F(RecordStoreTest, TheFileKeepsARollbackJournalAndForeignKeys) {
     const std::string path = PathOf("records.sqlite");
     { RecordStore store(path); }
