@@ -15,10 +15,12 @@ struct NotesRequest {
     QString importFile;         // empty: write the records out
     FieldSeparator separator = FieldSeparator::Comma;
     bool headings = true;
-    QString output;  // empty: standard output
+    bool json = false;  // the records as one JSON array instead
+    QString output;     // empty: standard output
 };
 
-// Writes or imports the records; returns the exit status (0 done, 1 a file could not be used).
+// Writes or imports the records; returns the exit status (0 done, 1 a file could not be used). An
+// imported file whose first byte (blanks aside) is '[' is read as the JSON that --json writes.
 int RunNotes(const NotesRequest& request, std::FILE* out, std::FILE* err);
 
 }  // namespace kelvane

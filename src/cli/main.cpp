@@ -119,7 +119,7 @@ void AddOptions(QCommandLineParser& parser) {
         {QStringLiteral("site-alarms"), QStringLiteral("(site) The codes of each site's units on its line.")},
         {QStringLiteral("key"), QStringLiteral("(site) The alarm and trip key at the end.")},
         {QStringLiteral("json"),
-         QStringLiteral("(tree, site, conn, daily, attention, worst) The rows as one JSON array.")},
+         QStringLiteral("(tree, site, conn, daily, attention, worst, notes) The rows as one JSON array.")},
         {QStringLiteral("now"),
          QStringLiteral("(attention, worst, check) The moment the figures are for (default: the latest "
                         "attempt in the logs; for check the system's time)."),
@@ -187,7 +187,7 @@ NotesRequest NotesRequestOf(const QCommandLineParser& parser, const QStringList&
     if (!args.isEmpty()) UsageError(QStringLiteral("notes reads no LOG ('%1' given)").arg(args.first()));
     for (const char* name : {"start", "end", "days", "locale", "today", "on-error", "no-filter-dates",
                              "no-sites", "conn-stats", "inactive-sites", "unit-lines", "site-alarms", "key",
-                             "now", "overdue-hours", "top", "warning", "critical", "json"}) {
+                             "now", "overdue-hours", "top", "warning", "critical"}) {
         if (parser.isSet(QString::fromLatin1(name)))
             UsageError(QStringLiteral("--%1 does not apply to notes").arg(QString::fromLatin1(name)));
     }
@@ -211,6 +211,13 @@ NotesRequest NotesRequestOf(const QCommandLineParser& parser, const QStringList&
     }
     request.separator = parser.isSet(QStringLiteral("tab")) ? FieldSeparator::Tab : FieldSeparator::Comma;
     request.headings = !parser.isSet(QStringLiteral("no-headings"));
+    request.json = parser.isSet(QStringLiteral("json"));
+    if (request.json) {
+        for (const char* name : {"tab", "no-headings", "import"}) {
+            if (parser.isSet(QString::fromLatin1(name)))
+                UsageError(QStringLiteral("--%1 does not apply to --json").arg(QString::fromLatin1(name)));
+        }
+    }
     request.output = parser.value(QStringLiteral("output"));
     if (parser.isSet(QStringLiteral("output")) && request.output.isEmpty())
         UsageError(QStringLiteral("-o needs a file name"));

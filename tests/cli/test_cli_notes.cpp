@@ -61,6 +61,34 @@ TEST_F(NotesCli, ImportThenExportGivesTheFileBackInEitherMode) {
     EXPECT_EQ(Notes({}).out, kHeading + kRecords);
 }
 
+TEST_F(NotesCli, TheJsonOfTheRecordsGoesBackToo) {
+    ASSERT_EQ(Notes({"--import", FileWith("in.csv", kHeading + kRecords)}).status, 0);
+    const ProcessResult json = Notes({"--json"});
+    ASSERT_EQ(json.status, 0) << json.err;
+    const std::string first =
+        "[\n  {\n    \"author\": \"ann\",\n    \"code\": null,\n    \"from\": null,\n    \"kind\": "
+        "\"note\",\n"
+        "    \"seen\": null,\n    \"site\": \"Alpha\",\n    \"text\": \"line changed on the 12th, new "
+        "modem\",\n"
+        "    \"unit\": null,\n    \"until\": null,\n    \"written\": \"2006-11-17T09:00:00\"\n  },\n";
+    EXPECT_EQ(json.out.substr(0, first.size()), first);
+    const std::string other = PathOf("other.sqlite");
+    const ProcessResult imported = Notes({"--notes", other, "--import", FileWith("records.json", json.out)});
+    ASSERT_EQ(imported.status, 0) << imported.err;
+    EXPECT_EQ(Notes({"--notes", other}).out, kHeading + kRecords);
+
+    const ProcessResult bad = Notes({"--notes", other, "--import",
+                                     FileWith("bad.json",
+                                              "[{\"kind\": \"note\", \"site\": \"A\", \"written\": "
+                                              "\"2006-11-17T09:00:00\", \"author\": \"x\", \"text\": "
+                                              "\"ok\"}, {\"kind\": \"memo\"}]")});
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_EQ(bad.err,
+              PathOf("bad.json") +
+                  ", record 2: the kind 'memo' is none of note, acknowledgement, suspension; nothing was "
+                  "imported.\n");
+}
+
 TEST_F(NotesCli, ABadRowRejectsTheWholeFileNamingItsLine) {
     const std::string in = FileWith("in.csv", kHeading + kRecords);
     ASSERT_EQ(Notes({"--import", in}).status, 0);
