@@ -14,7 +14,7 @@ namespace kelvane {
 
 namespace {
 
-using nlohmann::json;
+using json = nlohmann::ordered_json;
 
 json Time(TDateTime value) { return value == 0 ? json(nullptr) : json(IsoDateTime(value)); }
 
@@ -170,12 +170,27 @@ std::string AttentionJson(const Attention& attention, const RecordedAttention* r
         o["site"] = s ? json(s->site->Name) : json(nullptr);
         o["lastSuccess"] = s ? Time(s->lastSuccess) : json(nullptr);
         o["lastAttempt"] = Time(s ? s->lastAttempt : attention.LatestAttempt());
-        o["silenceHours"] =
-            s ? Hours(s->SilenceDays(attention.Now())) : Hours(attention.Now() - attention.LatestAttempt());
+        // A site's time since its last success (null when it never connected); the poller's since the
+        // latest attempt (null when nothing was ever written).
+        const TDateTime since = s ? s->lastSuccess : attention.LatestAttempt();
+        o["silenceHours"] = since == 0 ? json(nullptr) : Hours(attention.Now() - since);
         o["usualIntervalHours"] = s ? Hours(s->usualInterval) : json(nullptr);
         o["allowanceHours"] = s ? Hours(s->allowance) : json(nullptr);
         o["detail"] = row.detail;
         o["text"] = row.text;
+        json changes = json::array();
+        if (s) {
+            for (const UnitCodeChange& c : s->codeChanges) {
+                json change;
+                change["unit"] = c.unit;
+                change["newAlarms"] = Names(AppAlarmStrList(c.newAlarms, CodeText::Long));
+                change["newTrips"] = Names(AppTripStrList(c.newTrips, CodeText::Long));
+                change["clearedAlarms"] = Names(AppAlarmStrList(c.clearedAlarms, CodeText::Long));
+                change["clearedTrips"] = Names(AppTripStrList(c.clearedTrips, CodeText::Long));
+                changes.push_back(std::move(change));
+            }
+        }
+        o["codeChanges"] = std::move(changes);
         if (recorded != nullptr) {
             const RowRecord record = recorded->Of(row);
             const Record* r = record.record;

@@ -25,6 +25,9 @@ struct AttentionOptions {
     // "Overdue after", in hours: a site is overdue when its last success is older than the larger
     // of this and twice its usual interval.
     double overdueHours = kDefaultOverdueHours;
+    // With more attempts than this in the list, the sites are shared out among threads (one per
+    // processor), each computing the figures of its share.
+    std::int64_t attemptsPerThread = 500000;
 };
 
 // A site's figures in one period (alarm and trip events counted as the site's EventMask leaves them).
@@ -88,7 +91,9 @@ struct WorstRow {
 };
 
 // The attention figures of a site list, as its last SetFilter left it, for one moment "now":
-// computed in one pass over the sites (each site's attempts once, its events of the two periods).
+// computed in one pass over the sites (each site's attempts once, its events of the two periods
+// from their chunk sums). It points into the list: compute it again when the list changes or is
+// replaced (after a Refresh, a load, an append taken in).
 class Attention {
 public:
     // Nothing computed: no sites, now 0.
@@ -142,6 +147,9 @@ private:
 // How long a silence lasts, as the list shows it: "45 min" under an hour, "31 h" under two days,
 // then "4 days" (whole units, rounded down).
 std::string SilenceText(double days);
+
+// The status bar's words for the overdue sites: "3 sites overdue", "1 site overdue", "no site overdue".
+std::string OverdueStatusText(int overdue);
 
 // The poller's row: "No attempt written for 30 h: is the poller running?".
 std::string PollerSilentText(double days);

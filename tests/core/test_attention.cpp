@@ -12,6 +12,7 @@
 #include "TestSupport.h"
 #include "model/AlSiteList.h"
 #include "model/Attention.h"
+#include "model/EventList.h"
 #include "reports/AttentionCheck.h"
 
 namespace kelvane {
@@ -379,6 +380,65 @@ TEST(Attention, RowsListEachSiteOnceInTheirOrder) {
     EXPECT_FALSE(a.IsOverdue(&stranger));
 }
 
+TEST(Attention, SitesSharedOutAmongThreadsGiveTheSameFigures) {
+    Sites sites({At(2006, 11, 10), At(2006, 11, 19), 0});
+    for (int i = 0; i < 40; ++i) {
+        std::vector<Try> tries;
+        for (int k = 0; k < 200; ++k) {
+            const bool fails = (k * 7 + i) % 11 == 0;
+            tries.push_back({At(2006, 10, 1) + k * (0.2 + i * 0.01), fails ? 0u : 60u, fails ? kNoCall : 0u});
+        }
+        TAlSite* site = sites.Add("S" + std::to_string(100 + i), tries);
+        site->AddUnitAlarm(i % 3, 1u << (i % 16), At(2006, 11, 1) + i * 0.5);
+    }
+    AttentionOptions one;
+    one.attemptsPerThread = 1000000;
+    AttentionOptions many = one;
+    many.attemptsPerThread = 1;
+    const Attention a = sites.Compute(one);
+    const Attention b = sites.Compute(many);
+    ASSERT_EQ(a.SiteCount(), b.SiteCount());
+    for (int i = 0; i < a.SiteCount(); ++i) {
+        const SiteAttention& x = a.Sites()[static_cast<std::size_t>(i)];
+        const SiteAttention& y = b.Sites()[static_cast<std::size_t>(i)];
+        EXPECT_EQ(x.site, y.site);
+        EXPECT_EQ(x.usualInterval, y.usualInterval);
+        EXPECT_EQ(x.overdue, y.overdue);
+        EXPECT_EQ(x.failing, y.failing);
+        EXPECT_EQ(x.period, y.period);
+        EXPECT_EQ(x.before, y.before);
+        EXPECT_EQ(x.codeChanges, y.codeChanges);
+    }
+    EXPECT_EQ(a.OverdueCount(), b.OverdueCount());
+    EXPECT_EQ(a.FailingCount(), b.FailingCount());
+}
+
+// The tally of a window against a plain recount, for windows that cut the event chunks anywhere,
+// with and without a mask that clears some events' bits, and with events that carry no bits.
+TEST(EventTally, MatchesARecountForAnyWindow) {
+    EventList list;
+    for (int i = 0; i < 700; ++i) list.Add(i % 97 == 0 ? 0u : 1u << (i % 5), At(2006, 11, 1) + i * kHour);
+    list.Sort();
+    const TDateTime first = At(2006, 11, 1);
+    for (const std::uint32_t mask : {0xFFFFu, 0xFFFFu & ~(1u << 3)}) {
+        for (int from = -3; from < 720; from += 37) {
+            for (int length : {0, 1, 15, 16, 130, 400, 800}) {
+                const TDateTime start = first + from * kHour;
+                const TDateTime end = start + length * kHour;
+                EventList::Tally expected;
+                for (const TAlUnitAlarm& e : list.Items()) {
+                    if (e.Time < start || e.Time > end || (e.Bits != 0 && (e.Bits & mask) == 0)) continue;
+                    expected.bits |= e.Bits & mask;
+                    ++expected.events;
+                }
+                const EventList::Tally tally = list.TallyIn(start, end, mask);
+                EXPECT_EQ(tally.bits, expected.bits) << mask << " " << from << " " << length;
+                EXPECT_EQ(tally.events, expected.events) << mask << " " << from << " " << length;
+            }
+        }
+    }
+}
+
 TEST(Attention, AnEmptyListHasNothingToSay) {
     Sites sites;
     const Attention a = sites.Compute();
@@ -398,6 +458,9 @@ TEST(Attention, SilenceTexts) {
     };
     for (const auto& c : cases) EXPECT_EQ(SilenceText(c.hours / 24), c.text) << c.hours;
     EXPECT_EQ(PollerSilentText(30.0 / 24), "No attempt written for 30 h: is the poller running?");
+    EXPECT_EQ(OverdueStatusText(0), "no site overdue");
+    EXPECT_EQ(OverdueStatusText(1), "1 site overdue");
+    EXPECT_EQ(OverdueStatusText(3), "3 sites overdue");
 }
 
 TEST(AttentionCheck, StatusByThresholds) {
