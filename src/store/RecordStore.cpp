@@ -116,6 +116,9 @@ void RecordStore::Open(const Options& options) {
     }
     db_->SetBusyTimeout(busyTimeoutMs_);
     CheckUsable();
+    // Room for the pages of a record of a few hundred thousand records (16 MiB), so that reading it
+    // again goes to the file only for the pages another connection changed.
+    db_->Exec("PRAGMA cache_size = -16384");
 
     if (fileVersion_ > kSchemaVersion) {
         readOnlyReason_ = "The record file " + path_ + " was written by a newer Kelvane (schema version " +
@@ -215,7 +218,8 @@ RecordSet RecordStore::Read() {
     if (schemaVersion_ == 0) return RecordSet();  // a new file that could not be written: nothing in it
     // One read transaction, so the version noted is the one of the records read.
     sqlite::Transaction reading(*db_, sqlite::Transaction::Kind::Deferred);
-    sqlite::Statement statement = db_->Prepare(SelectRecords() + " ORDER BY r.written, r.id");
+    // In the order they were kept, which SQLite reads without sorting; RecordSet orders them by time.
+    sqlite::Statement statement = db_->Prepare(SelectRecords() + " ORDER BY r.id");
     while (statement.Step()) records.push_back(RecordOf(statement));
     dataVersion_ = db_->QueryInt("PRAGMA data_version");
     reading.Commit();

@@ -101,9 +101,12 @@ bool SuspensionCovers(const NewRecord& suspension, TDateTime moment) {
 }
 
 RecordSet::RecordSet(std::vector<Record> records) : records_(std::move(records)) {
-    std::stable_sort(records_.begin(), records_.end(), [](const Record& a, const Record& b) {
+    const auto earlier = [](const Record& a, const Record& b) {
         return a.written != b.written ? a.written < b.written : a.id < b.id;
-    });
+    };
+    // Records are mostly kept in the order they were written: then there is nothing to sort.
+    if (!std::is_sorted(records_.begin(), records_.end(), earlier))
+        std::stable_sort(records_.begin(), records_.end(), earlier);
     for (std::size_t i = 0; i < records_.size(); ++i) bySite_[FoldedSiteName(records_[i].site)].push_back(i);
 }
 
