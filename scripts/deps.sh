@@ -19,6 +19,7 @@ packages=(
     xvfb xauth xfonts-base fonts-dejavu-core    # a virtual display and fonts for window tests
     libqt6svg6                                  # the window icon, drawn from SVG
     dpkg-dev desktop-file-utils man-db          # the Debian package and the install check
+    lintian                                     # the Debian package checker, run on the .deb
     poppler-utils                               # pdftoppm: the printing test reads its PDF pages
 )
 

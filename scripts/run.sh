@@ -9,7 +9,8 @@ build="$root/build"
 
 bash "$root/scripts/deps.sh"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build "$build" -j2
+# The two programs only: the tests, benchmarks and fuzz targets are scripts/test.sh's to build.
+cmake --build "$build" -j2 --target kelvane kelvane-report
 
 # Log paths stay relative to the caller's directory: the script never changes directory.
 if [[ $# -gt 0 ]]; then

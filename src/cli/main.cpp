@@ -150,6 +150,18 @@ void AddOptions(QCommandLineParser& parser) {
     parser.addOptions(options);
 }
 
+// The locale a name gives; an unknown name is a usage error, where Qt would quietly give the C
+// locale's dates and decimals instead.
+QLocale LocaleOption(const QString& name) {
+    const QLocale locale(name);
+    if (locale.language() == QLocale::C && name != QStringLiteral("C") && name != QStringLiteral("POSIX")) {
+        UsageError(QStringLiteral("--locale: unknown locale '%1'; give a language and territory such as "
+                                  "en_GB, en_US, en_AU, de_DE, fr_FR, nl_NL or es_ES, or C")
+                       .arg(name));
+    }
+    return locale;
+}
+
 // The filter: each of Start, End and Days as given, or else as the window saved it, relative to today.
 DateFilter FilterOptions(const QCommandLineParser& parser, QSettings& store, TDateTime today) {
     DateFilter filter = ReadFilterSettings(store, today);
@@ -358,14 +370,23 @@ int main(int argc, char* argv[]) {
     QSettings store(QString::fromLatin1(settings::kOrganization),
                     QString::fromLatin1(settings::kApplication));
     const bool localeGiven = parser.isSet(QStringLiteral("locale"));
-    request.locale =
-        LocaleFromQLocale(localeGiven ? QLocale(parser.value(QStringLiteral("locale"))) : QLocale::system());
+    request.locale = LocaleFromQLocale(localeGiven ? LocaleOption(parser.value(QStringLiteral("locale")))
+                                                   : QLocale::system());
     request.today =
         parser.isSet(QStringLiteral("today")) ? DateOption(parser, QStringLiteral("today")) : Today();
     // Log dates in the order the window's settings chose, unless a locale is given for them.
     request.logDateOrder = localeGiven ? LogDateOrder::System : ReadLogDateOrder(store);
 
     request.filter = FilterOptions(parser, store, request.today);
+    if (request.filter.start > request.filter.end) {
+        // Not an error: the window shows such a period too. But every site would come out as never
+        // connected with nothing to say why.
+        std::fprintf(stderr,
+                     "kelvane-report: warning: the period starts (%s) after it ends (%s): no attempt falls "
+                     "in it\n",
+                     qPrintable(ToQDate(request.filter.start).toString(Qt::ISODate)),
+                     qPrintable(ToQDate(request.filter.end).toString(Qt::ISODate)));
+    }
     request.output = parser.value(QStringLiteral("output"));
     if (parser.isSet(QStringLiteral("output")) && request.output.isEmpty()) {
         UsageError(QStringLiteral("-o needs a file name"));

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -26,11 +27,13 @@
 #include "InputBlocker.h"
 #include "JobRunner.h"
 #include "LogDropTarget.h"
+#include "LogFileDialog.h"
 #include "LogFollower.h"
 #include "LogLoader.h"
 #include "LogPath.h"
 #include "MainActions.h"
 #include "NetworkChart.h"
+#include "QtDates.h"
 #include "QtLocale.h"
 #include "RecentFilesMenu.h"
 #include "SettingsDialog.h"
@@ -58,6 +61,7 @@ TForm1::TForm1(QSettings& settings, QStringList startupFiles, QWidget* parent)
     // Print and Save Chart As take the chart of the tab shown.
     connect(chartTabs_, &QTabWidget::currentChanged, printer_,
             [this] { printer_->SetChart(*static_cast<QCustomPlot*>(chartTabs_->currentWidget())); });
+    printer_->SetPageText([this] { return PrintedPageText(); });
     jobs_ = new JobRunner(this);
     loader_ = new LogLoader(*jobs_, *this);
     inputBlocker_ = new InputBlocker(*this);
@@ -172,6 +176,30 @@ void TForm1::BuildCommands() {
 void TForm1::PutChartOnPaper(void (ChartPrinter::*command)()) {
     if (chartTabs_->currentWidget() == network_) network_->BringUpToDate();
     (printer_->*command)();
+}
+
+PageText TForm1::PrintedPageText() const {
+    // The site chart names its site (and unit); another tab, such as the overview, is named by its tab.
+    QString subject;
+    if (chartTabs_->currentWidget() == chart_) {
+        const QModelIndex current = siteTree_->currentIndex();
+        if (const TAlUnit* unit = treeModel_->UnitOf(current)) {
+            subject =
+                DecodedText(unit->Site->Name) + QStringLiteral(", Unit ") + QString::number(unit->Number);
+        } else if (const TAlSite* site = treeModel_->SiteOf(current)) {
+            subject = DecodedText(site->Name);
+        }
+    } else {
+        subject = chartTabs_->tabText(chartTabs_->currentIndex()).remove(QLatin1Char('&'));
+    }
+    const QCPRange shown = static_cast<QCustomPlot*>(chartTabs_->currentWidget())->xAxis->range();
+    QStringList logs;
+    for (const LoadedLog& log : workspace_.Logs()) logs << QFileInfo(DecodedText(log.name)).fileName();
+    const QDateTime now = QDateTime::currentDateTime();
+    const TDateTime printed = FromQDate(now.date()) + now.time().msecsSinceStartOfDay() / 86400000.0;
+    return {PageText::Title(subject, ConnectionChart::FromAxis(shown.lower),
+                            ConnectionChart::FromAxis(shown.upper), locale_),
+            PageText::Foot(printed, logs, locale_)};
 }
 
 void TForm1::SetLoading(bool loading) {
@@ -346,13 +374,14 @@ void TForm1::ShowSites(const WorkspaceChange& change, const DateFilter& filter, 
 void TForm1::ChooseAndLoad(bool merge) {
     QFileDialog dialog(this, merge ? QStringLiteral("Add") : QStringLiteral("Open"));
     dialog.setObjectName(QStringLiteral("OpenDialog1"));
-    dialog.setNameFilters({QStringLiteral("Text Files (*.txt)"), QStringLiteral("All Files (*)")});
-    dialog.setDefaultSuffix(QStringLiteral("txt"));
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    if (!recentFiles_->Paths().isEmpty())
-        dialog.setDirectory(QFileInfo(recentFiles_->Paths().first()).absolutePath());
+    PrepareLogFileDialog(dialog, settings_,
+                         recentFiles_->Paths().isEmpty()
+                             ? QString()
+                             : QFileInfo(recentFiles_->Paths().first()).absolutePath());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+    RememberLogFileDialog(dialog, settings_);
     const QString path = dialog.selectedFiles().first();
     if (LoadLog(path, merge)) recentFiles_->Add(path);
 }

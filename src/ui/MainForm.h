@@ -18,6 +18,7 @@ class QTabWidget;
 namespace kelvane {
 
 class ChartPrinter;
+struct PageText;
 class ConnectionChart;
 class FilterBar;
 class InputBlocker;
@@ -78,6 +79,8 @@ private:
     // Print or Save Chart As on the chart shown: the overview's figures may wait for its tab to be
     // shown, and a chart on paper needs them now.
     void PutChartOnPaper(void (ChartPrinter::*command)());
+    // The title and foot of a printed page of the chart shown.
+    PageText PrintedPageText() const;
     void ShowFollowed(const WorkspaceChange& change);
     void OpenRecentFile(const QString& path);
     bool ChooseReportFile(QString& fileName);

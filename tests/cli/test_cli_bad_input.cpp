@@ -246,3 +246,73 @@ TEST_F(CliBadInput, AFailedWriteLeavesAnEarlierReportAsItWas) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Options and inputs that mean nothing are said to mean nothing
+
+TEST_F(CliBadInput, AnUnknownLocaleIsAUsageErrorNamingLocalesThatWork) {
+    struct Case {
+        std::string locale;
+        int status;
+    };
+    const Case cases[] = {{"xx_YY", 2}, {"nonsense", 2}, {"en_GB", 0}, {"en_US", 0}, {"fr_FR", 0}, {"C", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale);
+        const ProcessResult run = Report("tree", {"--locale", c.locale});
+        EXPECT_EQ(run.status, c.status);
+        if (c.status == 2) {
+            EXPECT_NE(run.err.find("unknown locale '" + c.locale + "'"), std::string::npos) << run.err;
+            EXPECT_NE(run.err.find("en_GB"), std::string::npos) << run.err;
+            EXPECT_EQ(run.out, "");
+        }
+    }
+}
+
+TEST_F(CliBadInput, APeriodThatEndsBeforeItStartsIsSaidOnStandardError) {
+    struct Case {
+        std::string start, end;
+        bool warned;
+    };
+    const Case cases[] = {
+        {"2006-11-30", "2006-11-01", true},
+        {"2006-11-02", "2006-11-01", true},
+        {"2006-11-01", "2006-11-01", false},
+        {"2006-11-01", "2006-11-30", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start + " to " + c.end);
+        const ProcessResult run = Report("tree", {"--start", c.start, "--end", c.end});
+        EXPECT_EQ(run.status, 0);  // the rows are still written, as the window shows them
+        EXPECT_NE(run.out, "");
+        const std::string warning = "kelvane-report: warning: the period starts (" + c.start +
+                                    ") after it ends (" + c.end + "): no attempt falls in it\n";
+        EXPECT_EQ(run.err, c.warned ? warning : "");
+    }
+}
+
+TEST_F(CliBadInput, EmptyFilesPipesAndTheNullDeviceAllReadAsEmpty) {
+    const std::string empty = PathOf("empty.log");
+    { std::ofstream(empty, std::ios::binary); }
+    for (const char* command : kCommands) {
+        SCOPED_TRACE(command);
+        const ProcessResult file = Report(command, {}, {empty});
+        EXPECT_EQ(file.status, 0) << file.err;
+        struct Case {
+            const char* what;
+            std::string log;
+            ProcessInput input;
+        };
+        const Case cases[] = {
+            {"an empty pipe on standard input", "-", StdinText("")},
+            {"standard input from the null device", "-", StdinFrom("/dev/null")},
+            {"the null device named", "/dev/null", {}},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            const ProcessResult run = Report(command, {}, {c.log}, c.input);
+            EXPECT_EQ(run.status, file.status);
+            EXPECT_EQ(run.out, file.out);
+            EXPECT_EQ(run.err, file.err);
+        }
+    }
+}

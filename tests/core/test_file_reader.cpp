@@ -41,7 +41,8 @@ TEST(FileReader, WhatOpensAsALogAndWhatIsRefused) {
         {folder, false, false},
     };
 #if !defined(_WIN32)
-    cases.push_back({"/dev/null", false, false});  // a device that is not a terminal
+    cases.push_back({"/dev/null", true, false});   // reads as an empty stream, as an empty pipe does
+    cases.push_back({"/dev/zero", false, false});  // any other device that is not a terminal
 #else
     cases.push_back({"NUL", false, false});
 #endif

@@ -1,7 +1,9 @@
 // Window tests of the printed chart: "Print..." to a PDF printer and "Save Chart As..." a PDF file give
-// one page that shows the window's chart enlarged. The page is turned into an image (pdftoppm) and
-// measured against the chart on the screen: the legend's height against the axis height, the markers'
-// height against it, the markers that stand apart, and the width the chart takes on the page.
+// one page that shows the window's chart enlarged, laid out to fill the page, under a title line that
+// names the site (or unit, or tab) and the period, over a foot that gives the date printed and the
+// logs. The page is turned into an image (pdftoppm) and measured against the chart on the screen: the
+// legend's and the markers' size, the markers that stand apart, the width and height the chart takes
+// on the page; its text is read back with pdftotext.
 
 #include <QFileInfo>
 #include <QImage>
@@ -10,6 +12,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTabWidget>
 #include <QTest>
 #include <optional>
 
@@ -45,6 +48,11 @@ struct ChartShape {
 
     double LegendShare() const { return double(legendBottom - legendTop + 1) / axisHeight; }
     double MarkerShare() const { return double(markerHeight) / axisHeight; }
+    // The same against the width drawn: what stays when the chart is laid out taller.
+    double LegendToWidth() const {
+        return double(legendBottom - legendTop + 1) / (drawnRight - drawnLeft + 1);
+    }
+    double MarkerToWidth() const { return double(markerHeight) / (drawnRight - drawnLeft + 1); }
     bool Complete() const { return axisHeight > 0 && legendTop >= 0 && legendBottom > legendTop; }
     QString Text() const {
         return QStringLiteral(
@@ -128,6 +136,21 @@ QImage PdfPage(const QString& pdf, int dpi, QString& error) {
     return image;
 }
 
+// The text of a PDF file, read by pdftotext (poppler-utils), its lines joined by newlines.
+QString PdfText(const QString& pdf, QString& error) {
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    if (!process.waitForStarted(10000)) {
+        error = QStringLiteral("pdftotext could not start; poppler-utils is needed (scripts/deps.sh)");
+        return {};
+    }
+    if (!process.waitForFinished(60000) || process.exitCode() != 0) {
+        error = QStringLiteral("pdftotext failed: ") + QString::fromLocal8Bit(process.readAllStandardError());
+        return {};
+    }
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
 int PdfPageCount(const QString& path) {
     return static_cast<int>(QString::fromLatin1(ReadFile(path))
                                 .count(QRegularExpression(QStringLiteral("/Type\\s*/Page(?![A-Za-z])"))));
@@ -141,6 +164,8 @@ private slots:
     void pageShowsTheWindowsChart_data();
     void pageShowsTheWindowsChart();
     void printDialogStartsLandscape();
+    void pageSaysWhatItShows_data();
+    void pageSaysWhatItShows();
 };
 
 void PrintTest::pageShowsTheWindowsChart_data() {
@@ -173,6 +198,7 @@ void PrintTest::pageShowsTheWindowsChart() {
     const QString pdf = window.File("chart.pdf");
     QImage page;
     double printableWidth = 0;  // in the page image's pixels
+    double printableHeight = 0;
     const QPageLayout layout(QPageSize(static_cast<QPageSize::PageSizeId>(pageSize)),
                              landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF());
     if (way == QLatin1String("print")) {
@@ -182,6 +208,7 @@ void PrintTest::pageShowsTheWindowsChart() {
         printer.setPageSize(layout.pageSize());
         printer.setPageOrientation(layout.orientation());
         printableWidth = printer.pageLayout().paintRect(QPageLayout::Inch).width() * kDpi;
+        printableHeight = printer.pageLayout().paintRect(QPageLayout::Inch).height() * kDpi;
         Find<kelvane::ChartPrinter>(*window.form, "ChartPrinter")->Print(printer);
     } else if (way == QLatin1String("save")) {
         pilot.On(QStringLiteral("SaveChartDialog"), ChooseFile(pdf));
@@ -189,6 +216,7 @@ void PrintTest::pageShowsTheWindowsChart() {
         QTRY_VERIFY_WITH_TIMEOUT(pilot.shown.contains(QStringLiteral("SaveChartDialog")), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(pdf).size() > 0, 10000);
         printableWidth = (297.0 - 20.0) / 25.4 * kDpi;  // A4 across, less margins of 10 mm
+        printableHeight = (210.0 - 20.0) / 25.4 * kDpi;
     } else {
         const QSize pixels = layout.fullRectPixels(300).size();
         page = QImage(pixels, QImage::Format_RGB32);
@@ -209,10 +237,21 @@ void PrintTest::pageShowsTheWindowsChart() {
     const ChartShape printed = Measure(page);
     const QString both = QStringLiteral("screen: %1\npage: %2").arg(screen.Text(), printed.Text());
     QVERIFY2(printed.Complete(), qPrintable(both));
-    // The legend keeps its height against the axes; the markers theirs, near enough for their few
-    // pixels; markers apart on the screen stay apart.
-    QVERIFY2(std::abs(printed.LegendShare() / screen.LegendShare() - 1) <= 0.2, qPrintable(both));
-    QVERIFY2(std::abs(printed.MarkerShare() / screen.MarkerShare() - 1) <= 0.4, qPrintable(both));
+    if (printableHeight > 0) {
+        // A page: the chart is laid out to the page's proportions, so the legend and the markers keep
+        // their size against its width (near enough for the markers' few pixels) while its rows take
+        // the height that the title and the foot leave.
+        QVERIFY2(std::abs(printed.LegendToWidth() / screen.LegendToWidth() - 1) <= 0.2, qPrintable(both));
+        QVERIFY2(std::abs(printed.MarkerToWidth() / screen.MarkerToWidth() - 1) <= 0.4, qPrintable(both));
+        QVERIFY2(printed.axisHeight >= 0.6 * printableHeight,
+                 qPrintable(both + QStringLiteral("\nprintable height %1").arg(printableHeight)));
+    } else {
+        // The chart alone, as laid out on the screen: the legend keeps its height against the axes;
+        // the markers theirs, near enough for their few pixels.
+        QVERIFY2(std::abs(printed.LegendShare() / screen.LegendShare() - 1) <= 0.2, qPrintable(both));
+        QVERIFY2(std::abs(printed.MarkerShare() / screen.MarkerShare() - 1) <= 0.4, qPrintable(both));
+    }
+    // Markers apart on the screen stay apart.
     QCOMPARE(printed.markerGroups, screen.markerGroups);
     // Enlarged as far as the page allows: the chart is as wide as the printable area.
     QVERIFY2(printed.drawnRight - printed.drawnLeft >= 0.9 * printableWidth,
@@ -234,6 +273,78 @@ void PrintTest::printDialogStartsLandscape() {
     Trigger(*window.form, "dxBarPrint");
     QTRY_VERIFY_WITH_TIMEOUT(offered.has_value(), 10000);
     QCOMPARE(*offered, QPageLayout::Landscape);
+    QVERIFY2(pilot.unexpected.isEmpty(), qPrintable(pilot.unexpected.join(QLatin1String(", "))));
+}
+
+void PrintTest::pageSaysWhatItShows_data() {
+    QTest::addColumn<QString>("way");    // print or save
+    QTest::addColumn<QString>("shown");  // a site's name, "Site/unit number", or the tab shown
+    QTest::addColumn<QString>("title");
+
+    QTest::newRow("a site, printed") << "print"
+                                     << "North"
+                                     << "North, 01/11/2006 to 05/11/2006";
+    QTest::newRow("a unit, saved") << "save"
+                                   << "North/3"
+                                   << "North, Unit 3, 01/11/2006 to 05/11/2006";
+    QTest::newRow("the overview, printed") << "print"
+                                           << "Network"
+                                           << "Network, 01/11/2006 to 05/11/2006";
+    QTest::newRow("the overview, saved") << "save"
+                                         << "Network"
+                                         << "Network, 01/11/2006 to 05/11/2006";
+}
+
+void PrintTest::pageSaysWhatItShows() {
+    QFETCH(QString, way);
+    QFETCH(QString, shown);
+    QFETCH(QString, title);
+
+    ModalAnswerer pilot;
+    Window window(kStart, kEnd, 0);
+    QVERIFY(window.Show());
+    window.form->LoadLog(Fixture("chart_site.log"), false);
+    window.form->LoadLog(Fixture("chart_other.log"), true);
+    auto* tabs = Find<QTabWidget>(*window.form, "ChartTabs");
+    if (shown == QLatin1String("Network")) {
+        tabs->setCurrentIndex(1);
+    } else {
+        const QModelIndex row = Row(*window.form, shown);
+        QVERIFY2(row.isValid(), qPrintable(shown));
+        TreeOf(*window.form)->setCurrentIndex(row);
+    }
+    QCoreApplication::processEvents();
+
+    const QString pdf = window.File("page.pdf");
+    const QDate before = QDate::currentDate();
+    if (way == QLatin1String("print")) {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        printer.setPageOrientation(QPageLayout::Landscape);
+        Find<kelvane::ChartPrinter>(*window.form, "ChartPrinter")->Print(printer);
+    } else {
+        pilot.On(QStringLiteral("SaveChartDialog"), ChooseFile(pdf));
+        Trigger(*window.form, "SaveChartAs");
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(pdf).size() > 0, 10000);
+    }
+    QString error;
+    const QString text = PdfText(pdf, error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QStringList lines;
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        if (!line.trimmed().isEmpty()) lines << line;  // pdftotext ends a page with a form feed
+    }
+    QVERIFY2(!lines.isEmpty(), qPrintable(text));
+    // The title is the page's first line; the foot, with the date printed and the logs, its last.
+    QCOMPARE(lines.first().trimmed(), title);
+    const QString foot = lines.last().simplified();
+    const QString printedOn = QStringLiteral("Printed ") + before.toString(QStringLiteral("dd/MM/yyyy"));
+    const QString printedNextDay =
+        QStringLiteral("Printed ") + before.addDays(1).toString(QStringLiteral("dd/MM/yyyy"));
+    QVERIFY2(foot.startsWith(printedOn) || foot.startsWith(printedNextDay), qPrintable(text));
+    QVERIFY2(foot.endsWith(QStringLiteral("from chart_site.log, chart_other.log")), qPrintable(foot));
     QVERIFY2(pilot.unexpected.isEmpty(), qPrintable(pilot.unexpected.join(QLatin1String(", "))));
 }
 

@@ -33,6 +33,12 @@ bool WaitReadable(int fd, const CancelToken* cancel) {
     }
 }
 
+// True for the device that /dev/null names, however it was reached (standard input, /dev/fd/0).
+bool IsNullDevice(const struct stat& st) {
+    struct stat null {};
+    return ::stat("/dev/null", &null) == 0 && S_ISCHR(null.st_mode) && null.st_rdev == st.st_rdev;
+}
+
 }  // namespace
 
 bool FileReader::RegularFileSize(const std::string& path, std::uint64_t& size) {
@@ -51,10 +57,11 @@ bool FileReader::Open(const std::string& path, const CancelToken* cancel) {
     openFoundNothing_ = fd < 0 && (errno == ENOENT || errno == ENOTDIR);
     if (fd < 0) return false;
     struct stat st {};
-    // Text comes from files, pipes and terminals; folders and other devices are no logs.
+    // Text comes from files, pipes and terminals; folders and other devices are no logs, except the
+    // null device, which reads as an empty stream as an empty file or an empty pipe does.
     const bool readable =
         ::fstat(fd, &st) == 0 && (S_ISREG(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode) ||
-                                  (S_ISCHR(st.st_mode) && ::isatty(fd)));
+                                  (S_ISCHR(st.st_mode) && (::isatty(fd) || IsNullDevice(st))));
     if (!readable) {
         ::close(fd);
         return false;
