@@ -27,6 +27,8 @@
 #   - bench_follow: 1 MiB and then 16 MiB appended to the loaded large log and continued (with the
 #     filter and the tree rows), against loading those bytes on their own plus one Refresh; and
 #     bench_follow_window: in the window, from writing 1 MiB to a followed log to the tree showing it;
+#   - bench_store: the operator's record at 100,000 records over the dense log's sites (import, file
+#     size, open, read, a site's history, one change) and the attention figures read through it;
 #   - bench_tree: on logs it writes itself, a heading click with every site expanded (2,000 and
 #     100,000 sites), Refresh of 100,000 sites, the slowest key of a site search typed into the find
 #     field (100,000 sites, collapsed and expanded), and a focus change to a site with 315,000
@@ -50,7 +52,7 @@ for arg in "$@"; do
         --quick) size_mb=256 ;;
         --core) run_core=1 ;;
         --no-growth) run_growth=0 ;;
-        -h|--help) sed -n '2,30p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 0 ;;
+        -h|--help) sed -n '2,37p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 0 ;;
         *) echo "bench.sh: unknown argument '$arg' (try --help)" >&2; exit 2 ;;
     esac
 done
@@ -74,7 +76,7 @@ echo "packages ready"
 section "Build build-bench/ (Release)"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build "$build" -j2 --target kelvane-genlog kelvane-report bench_load bench_window bench_tree bench_core \
-    bench_follow bench_follow_window
+    bench_follow bench_follow_window bench_store
 
 # ---- Logs ----
 
@@ -378,6 +380,12 @@ follow_win_out="$(QT_QPA_PLATFORM=offscreen "$bin/bench_follow_window" "$big" --
 }
 echo "$follow_win_out"
 follow_win="$(value write_to_tree_ms <<< "$follow_win_out")"
+
+section "bench_store (the operator's record, 100,000 records; attention through it on the dense log)"
+"$bin/bench_store" "$dense" 2> "$err_file" || {
+    cat "$err_file" >&2
+    fail "bench_store failed"
+}
 
 if ((run_core)); then
     section "bench_core"

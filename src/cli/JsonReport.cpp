@@ -8,6 +8,7 @@
 #include "model/DailyFigures.h"
 #include "model/SiteTree.h"
 #include "reports/AttentionReport.h"
+#include "store/RecordedAttention.h"
 
 namespace kelvane {
 
@@ -159,7 +160,7 @@ std::string DailyJson(const TAlSiteList& sites) {
     return Dump(rows);
 }
 
-std::string AttentionJson(const Attention& attention) {
+std::string AttentionJson(const Attention& attention, const RecordedAttention* recorded) {
     json rows = json::array();
     for (const AttentionRow& row : attention.Rows()) {
         static constexpr const char* kReasons[] = {"pollerSilent", "overdue", "failing", "newCodes"};
@@ -190,6 +191,15 @@ std::string AttentionJson(const Attention& attention) {
             }
         }
         o["codeChanges"] = std::move(changes);
+        if (recorded != nullptr) {
+            const RowRecord record = recorded->Of(row);
+            const Record* r = record.record;
+            o["record"] = r ? json(RowRecordText(record.state)) : json(nullptr);
+            o["recordBy"] = r ? json(r->author) : json(nullptr);
+            o["recordWritten"] = r ? Time(r->written) : json(nullptr);
+            o["recordText"] = r ? json(r->text) : json(nullptr);
+            o["recordUntil"] = r && r->kind == RecordKind::Suspension ? Time(r->until) : json(nullptr);
+        }
         rows.push_back(std::move(o));
     }
     return Dump(rows);

@@ -20,8 +20,13 @@ std::string SiteJson(const TAlSiteList& sites, const ReportOptions& options);
 std::string ConnJson(const TAlSiteList& sites, const ReportOptions& options);
 // The daily figures, one object per day of the period.
 std::string DailyJson(const TAlSiteList& sites);
-// The attention list, each site's row with its units' new and cleared codes.
-std::string AttentionJson(const Attention& attention);
+class RecordedAttention;
+
+// The attention list, each site's row with its units' new and cleared codes; with the operator's
+// record, each row also says how the record stands on it: "record" (null, "suspended",
+// "acknowledged" or "partly acknowledged"), "recordBy", "recordWritten", "recordText" and, for a
+// suspension, "recordUntil" (null while open).
+std::string AttentionJson(const Attention& attention, const RecordedAttention* recorded = nullptr);
 // The worst sites, at most top (0: all).
 std::string WorstJson(const Attention& attention, int top);
 

@@ -1,13 +1,18 @@
 #include "ReportCommand.h"
 
+#include <QFileInfo>
+
 #include "JsonReport.h"
 #include "LogPath.h"
+#include "RecordsPath.h"
 #include "model/SiteTree.h"
 #include "platform/Exception.h"
 #include "reports/AttentionReport.h"
 #include "reports/ConnReport.h"
 #include "reports/DailyReport.h"
 #include "reports/ReportWriter.h"
+#include "store/RecordStore.h"
+#include "store/RecordedAttention.h"
 #include "workspace/LogWorkspace.h"
 
 namespace kelvane {
@@ -32,6 +37,20 @@ std::string TreeText(const TAlSiteList& sites, const Locale& locale) {
         text += '\n';
     }
     return text;
+}
+
+// The operator's record that attention and check honour: empty when no file is named and the
+// window's has never been written. Throws Exception when the file cannot be read.
+RecordSet ReadRecords(const ReportRequest& request) {
+    if (request.recordsFile.isEmpty()) return {};
+    if (!QFileInfo::exists(request.recordsFile)) {
+        if (request.recordsGiven) throw Exception("No record file " + request.recordsFile.toStdString());
+        return {};
+    }
+    RecordStore::Options options;
+    options.create = false;
+    RecordStore store(RecordsPathBytes(request.recordsFile), options);
+    return store.Read();
 }
 
 }  // namespace
@@ -65,6 +84,21 @@ int RunReport(const ReportRequest& request, std::FILE* out, std::FILE* err) {
         }
         std::fprintf(err, "%s\n", e.what());
         return 1;
+    }
+    RecordSet records;
+    if (request.kind == ReportRequest::Kind::Attention || request.kind == ReportRequest::Kind::Check) {
+        try {
+            records = ReadRecords(request);
+        } catch (const Exception& e) {
+            if (request.kind == ReportRequest::Kind::Check) {
+                // Suspended sites would be counted without it: the check cannot say.
+                std::fprintf(out, "%s\n", UnknownCheck(e.Message()).line.c_str());
+                std::fflush(out);
+                return static_cast<int>(CheckStatus::Unknown);
+            }
+            std::fprintf(err, "%s\n", e.Message().c_str());
+            return 1;
+        }
     }
     workspace.ApplyFilter(request.filter);
     const TAlSiteList& sites = *workspace.Sites();  // an opened log always gives a list
@@ -112,11 +146,23 @@ int RunReport(const ReportRequest& request, std::FILE* out, std::FILE* err) {
         }
         case ReportRequest::Kind::Attention: {
             const Attention attention(sites, attentionOptions);
+            const RecordedAttention recorded(attention, records);
+            // The record's columns only when it holds anything, so the report is the same without one.
+            const bool withRecords = !records.Empty();
             if (request.json) {
-                text = AttentionJson(attention);
+                text = AttentionJson(attention, withRecords ? &recorded : nullptr);
                 break;
             }
-            AttentionReport report(sites, attention, request.reportOptions, request.locale, request.today);
+            AttentionReport::ExtraColumns extra;
+            if (withRecords) {
+                extra.headings = {"Record", "Record Detail"};
+                extra.fields = [&](const AttentionRow& row) {
+                    const RowRecord record = recorded.Of(row);
+                    return StringList{RowRecordText(record.state), RowRecordDetail(record, request.locale)};
+                };
+            }
+            AttentionReport report(sites, attention, request.reportOptions, request.locale, request.today,
+                                   std::move(extra));
             text = ReportFileBytes(report.Build());
             break;
         }
@@ -132,7 +178,18 @@ int RunReport(const ReportRequest& request, std::FILE* out, std::FILE* err) {
             break;
         }
         case ReportRequest::Kind::Check: {
-            const CheckResult result = RunCheck(Attention(sites, attentionOptions), request.thresholds);
+            const Attention attention(sites, attentionOptions);
+            const RecordedAttention recorded(attention, records);
+            CheckLeaveOut leaveOut;
+            if (!records.Empty()) {
+                leaveOut.site = [&](const SiteAttention& site) {
+                    return recorded.SuspensionOf(site) != nullptr;
+                };
+                leaveOut.overdue = [&](const SiteAttention& site) {
+                    return recorded.OverdueAcknowledgementOf(site) != nullptr;
+                };
+            }
+            const CheckResult result = RunCheck(attention, request.thresholds, leaveOut);
             text = result.line + "\n";
             if (!WriteAll(out, text) || std::fflush(out) != 0) return static_cast<int>(CheckStatus::Unknown);
             return static_cast<int>(result.status);

@@ -35,6 +35,10 @@ struct ReportRequest {
     double overdueHours = kDefaultOverdueHours;  // "Overdue after"
     int top = 10;                                // worst: at most this many sites, 0 for all
     CheckThresholds thresholds;                  // check: overdue sites that warn and are critical
+    // attention and check: the operator's record they honour; named with --notes (a missing file
+    // is then an error) or the window's (a missing file is an empty record).
+    QString recordsFile;
+    bool recordsGiven = false;
 };
 
 // Loads the logs, applies the filter and writes the request's output; returns the exit status (for

@@ -8,8 +8,10 @@
 #include <cstdio>
 
 #include "AppSettings.h"
+#include "NotesCommand.h"
 #include "QtDates.h"
 #include "QtLocale.h"
+#include "RecordsPath.h"
 #include "ReportCommand.h"
 
 using namespace kelvane;
@@ -77,11 +79,15 @@ void AddOptions(QCommandLineParser& parser) {
         "A gzip-compressed LOG, whatever its name, is read as its text.\n"
         "check exits 0 OK, 1 WARNING, 2 CRITICAL (a silent poller included), 3 UNKNOWN (no log\n"
         "could be read, a bad option); the other commands exit 1 when a LOG cannot be read and\n"
-        "2 on a usage error."));
+        "2 on a usage error.\n"
+        "notes (no LOG) writes the operator's record (notes, acknowledgements, suspensions) as a\n"
+        "delimited file, or takes such a file back with --import; attention and check honour it."));
     parser.addHelpOption();
     parser.addVersionOption();
-    parser.addPositionalArgument(QStringLiteral("command"),
-                                 QStringLiteral("tree, site, conn or daily; attention, worst or check"));
+    parser.addPositionalArgument(
+        QStringLiteral("command"),
+        QStringLiteral(
+            "tree, site, conn or daily; attention, worst or check; notes for the operator's record"));
     parser.addPositionalArgument(QStringLiteral("LOG"), QStringLiteral("log files"),
                                  QStringLiteral("LOG [LOG...]"));
     const QList<QCommandLineOption> options{
@@ -113,7 +119,7 @@ void AddOptions(QCommandLineParser& parser) {
         {QStringLiteral("site-alarms"), QStringLiteral("(site) The codes of each site's units on its line.")},
         {QStringLiteral("key"), QStringLiteral("(site) The alarm and trip key at the end.")},
         {QStringLiteral("json"),
-         QStringLiteral("(tree, site, conn, daily, attention, worst) The rows as one JSON array.")},
+         QStringLiteral("(tree, site, conn, daily, attention, worst, notes) The rows as one JSON array.")},
         {QStringLiteral("now"),
          QStringLiteral("(attention, worst, check) The moment the figures are for (default: the latest "
                         "attempt in the logs; for check the system's time)."),
@@ -132,6 +138,13 @@ void AddOptions(QCommandLineParser& parser) {
          QStringLiteral("N")},
         {{QStringLiteral("o"), QStringLiteral("output")},
          QStringLiteral("Write the report to FILE."),
+         QStringLiteral("FILE")},
+        {QStringLiteral("notes"),
+         QStringLiteral("The operator's record file (default: the one the window uses)."),
+         QStringLiteral("FILE")},
+        {QStringLiteral("import"),
+         QStringLiteral("(notes) Add the records of FILE, as notes writes them, to the record in one "
+                        "change; a bad row adds none."),
          QStringLiteral("FILE")},
     };
     parser.addOptions(options);
@@ -180,6 +193,49 @@ SiteReportOptions ReportOptionsOf(const QCommandLineParser& parser) {
     return report;
 }
 
+// The notes command's request: the record file, and what to write or import. It reads no log and
+// takes no filter or report check box.
+NotesRequest NotesRequestOf(const QCommandLineParser& parser, const QStringList& args) {
+    if (!args.isEmpty()) UsageError(QStringLiteral("notes reads no LOG ('%1' given)").arg(args.first()));
+    for (const char* name : {"start", "end", "days", "locale", "today", "on-error", "no-filter-dates",
+                             "no-sites", "conn-stats", "inactive-sites", "unit-lines", "site-alarms", "key",
+                             "now", "overdue-hours", "top", "warning", "critical"}) {
+        if (parser.isSet(QString::fromLatin1(name)))
+            UsageError(QStringLiteral("--%1 does not apply to notes").arg(QString::fromLatin1(name)));
+    }
+    NotesRequest request;
+    request.recordsGiven = parser.isSet(QStringLiteral("notes"));
+    if (request.recordsGiven) {
+        request.recordsFile = parser.value(QStringLiteral("notes"));
+        if (request.recordsFile.isEmpty()) UsageError(QStringLiteral("--notes needs a file name"));
+    } else {
+        QSettings store(QString::fromLatin1(settings::kOrganization),
+                        QString::fromLatin1(settings::kApplication));
+        request.recordsFile = RecordsFile(store);
+    }
+    if (parser.isSet(QStringLiteral("import"))) {
+        request.importFile = parser.value(QStringLiteral("import"));
+        if (request.importFile.isEmpty()) UsageError(QStringLiteral("--import needs a file name"));
+        for (const char* name : {"output", "no-headings"}) {
+            if (parser.isSet(QString::fromLatin1(name)))
+                UsageError(QStringLiteral("--%1 does not apply to --import").arg(QString::fromLatin1(name)));
+        }
+    }
+    request.separator = parser.isSet(QStringLiteral("tab")) ? FieldSeparator::Tab : FieldSeparator::Comma;
+    request.headings = !parser.isSet(QStringLiteral("no-headings"));
+    request.json = parser.isSet(QStringLiteral("json"));
+    if (request.json) {
+        for (const char* name : {"tab", "no-headings", "import"}) {
+            if (parser.isSet(QString::fromLatin1(name)))
+                UsageError(QStringLiteral("--%1 does not apply to --json").arg(QString::fromLatin1(name)));
+        }
+    }
+    request.output = parser.value(QStringLiteral("output"));
+    if (parser.isSet(QStringLiteral("output")) && request.output.isEmpty())
+        UsageError(QStringLiteral("-o needs a file name"));
+    return request;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -204,9 +260,16 @@ int main(int argc, char* argv[]) {
 
     QStringList args = parser.positionalArguments();
     if (args.isEmpty())
-        UsageError(QStringLiteral("missing command (tree, site, conn, daily, attention, worst or check)"));
+        UsageError(
+            QStringLiteral("missing command (tree, site, conn, daily, attention, worst, check or notes)"));
     ReportRequest request;
     const QString command = args.takeFirst();
+    if (command == QStringLiteral("notes")) return RunNotes(NotesRequestOf(parser, args), stdout, stderr);
+    if (parser.isSet(QStringLiteral("import")))
+        UsageError(QStringLiteral("--import belongs to the notes command"));
+    if (parser.isSet(QStringLiteral("notes")) && command != QStringLiteral("attention") &&
+        command != QStringLiteral("check"))
+        UsageError(QStringLiteral("--notes belongs to notes, attention and check"));
     if (command == QStringLiteral("tree")) {
         request.kind = ReportRequest::Kind::Tree;
     } else if (command == QStringLiteral("site")) {
@@ -222,8 +285,9 @@ int main(int argc, char* argv[]) {
     } else if (command == QStringLiteral("check")) {
         request.kind = ReportRequest::Kind::Check;
     } else {
-        UsageError(QStringLiteral("unknown command '%1' (tree, site, conn, daily, attention, worst or check)")
-                       .arg(command));
+        UsageError(
+            QStringLiteral("unknown command '%1' (tree, site, conn, daily, attention, worst, check or notes)")
+                .arg(command));
     }
     usageStatus = request.kind == ReportRequest::Kind::Check ? 3 : 2;
     if (args.isEmpty()) UsageError(QStringLiteral("no LOG given"));
@@ -329,6 +393,13 @@ int main(int argc, char* argv[]) {
     }
 
     request.reportOptions = ReportOptionsOf(parser);
+    if (request.kind == ReportRequest::Kind::Attention || request.kind == ReportRequest::Kind::Check) {
+        request.recordsGiven = parser.isSet(QStringLiteral("notes"));
+        request.recordsFile =
+            request.recordsGiven ? parser.value(QStringLiteral("notes")) : RecordsFile(store);
+        if (request.recordsGiven && request.recordsFile.isEmpty())
+            UsageError(QStringLiteral("--notes needs a file name"));
+    }
 
     return RunReport(request, stdout, stderr);
 }

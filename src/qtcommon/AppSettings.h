@@ -22,6 +22,8 @@ inline constexpr const char* kWindowGroup = "Settings/TForm1";
 // Settings of this program's own, beside those above: the order log dates are read in.
 inline constexpr const char* kLogDateOrder = "Log/DateOrder";
 inline constexpr const char* kFollowLogs = "View/FollowLogs";  // "1" or "0"; on when absent
+// The operator's record file chosen in Settings (a path); the user's data folder when absent or empty.
+inline constexpr const char* kRecordsFile = "Records/File";
 inline constexpr int kMaxRecentFiles = 5;
 }  // namespace settings
 

@@ -39,9 +39,34 @@ const char* CheckStatusName(CheckStatus status) {
     return "UNKNOWN";
 }
 
-CheckResult RunCheck(const Attention& attention, const CheckThresholds& thresholds) {
-    const int overdue = attention.OverdueCount();
-    const int sites = attention.SiteCount();
+CheckResult RunCheck(const Attention& attention, const CheckThresholds& thresholds,
+                     const CheckLeaveOut& leaveOut) {
+    const bool leaving = leaveOut.site || leaveOut.overdue;
+    auto leftOut = [&](const SiteAttention& site) { return leaveOut.site && leaveOut.site(site); };
+    auto countsOverdue = [&](const SiteAttention& site) {
+        return site.overdue && !leftOut(site) && !(leaveOut.overdue && leaveOut.overdue(site));
+    };
+    int overdue = attention.OverdueCount();
+    int sites = attention.SiteCount();
+    int failing = attention.FailingCount();
+    int suspended = 0;
+    int acknowledged = 0;
+    if (leaving) {
+        overdue = sites = failing = 0;
+        for (const SiteAttention& site : attention.Sites()) {
+            if (leftOut(site)) {
+                ++suspended;
+                continue;
+            }
+            ++sites;
+            if (site.failing) ++failing;
+            if (countsOverdue(site)) {
+                ++overdue;
+            } else if (site.overdue) {
+                ++acknowledged;
+            }
+        }
+    }
     CheckResult result;
     result.status = CheckStatus::Ok;
     const bool given = thresholds.warning > 0 || thresholds.critical > 0;
@@ -61,7 +86,7 @@ CheckResult RunCheck(const Attention& attention, const CheckThresholds& threshol
         summary = std::to_string(overdue) + " of " + std::to_string(sites) + " sites overdue";
         int named = 0;
         for (const AttentionRow& row : rows) {
-            if (row.reason != AttentionReason::Overdue) continue;
+            if (row.reason != AttentionReason::Overdue || !countsOverdue(*row.site)) continue;
             if (named == kCheckNamedSites) {
                 summary += ", and " + std::to_string(overdue - named) + " more";
                 break;
@@ -73,7 +98,12 @@ CheckResult RunCheck(const Attention& attention, const CheckThresholds& threshol
     }
     result.line = std::string("KELVANE ") + CheckStatusName(result.status) + " - " + summary + " | " +
                   PerfData("overdue", overdue, thresholds.warning, thresholds.critical, sites) + " " +
-                  PerfData("failing", attention.FailingCount(), 0, 0, sites);
+                  PerfData("failing", failing, 0, 0, sites);
+    if (leaving) {
+        const int all = attention.SiteCount();
+        result.line += " " + PerfData("suspended", suspended, 0, 0, all) + " " +
+                       PerfData("acknowledged", acknowledged, 0, 0, all);
+    }
     return result;
 }
 

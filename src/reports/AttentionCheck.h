@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "model/Attention.h"
@@ -26,8 +27,18 @@ struct CheckResult {
 // The overdue sites named on the line at most: more are counted as "and 12 more".
 inline constexpr int kCheckNamedSites = 10;
 
-// The check of the attention figures: a silent poller is critical whatever the sites.
-CheckResult RunCheck(const Attention& attention, const CheckThresholds& thresholds);
+// The sites a check leaves out, as the operator's record says: sites not counted at all (suspended)
+// and overdue sites not counted as overdue (acknowledged). Without either, every site counts and the
+// line is exactly the attention figures' own.
+struct CheckLeaveOut {
+    std::function<bool(const SiteAttention&)> site;     // not counted at all
+    std::function<bool(const SiteAttention&)> overdue;  // not counted as overdue
+};
+
+// The check of the attention figures: a silent poller is critical whatever the sites. Sites left out
+// are counted apart in the performance data ("suspended=2;;;0;2000 acknowledged=1;;;0;2000").
+CheckResult RunCheck(const Attention& attention, const CheckThresholds& thresholds,
+                     const CheckLeaveOut& leaveOut = {});
 
 // The line of a check that could not look at any site (no log read, a bad option).
 CheckResult UnknownCheck(const std::string& reason);

@@ -61,8 +61,12 @@ const char* AttentionReasonName(AttentionReason reason) {
 }
 
 AttentionReport::AttentionReport(const TAlSiteList& sites, const Attention& attention,
-                                 const ReportOptions& options, Locale locale, TDateTime today)
-    : ReportBuilder(sites, options, locale, today), attention_(attention), locale_(std::move(locale)) {}
+                                 const ReportOptions& options, Locale locale, TDateTime today,
+                                 ExtraColumns extra)
+    : ReportBuilder(sites, options, locale, today),
+      attention_(attention),
+      locale_(std::move(locale)),
+      extra_(std::move(extra)) {}
 
 void AttentionReport::WriteReport() {
     AddHeaderBlock({{"Now", ReportDateTimeText(locale_, attention_.Now())},
@@ -71,6 +75,7 @@ void AttentionReport::WriteReport() {
         for (const char* heading :
              {"Reason", "Site", "Last Success", "Last Attempt", "Usual Interval", "Detail"})
             AddField(heading);
+        for (const std::string& heading : extra_.headings) AddField(heading);
         EndLine();
     }
     for (const AttentionRow& row : attention_.Rows()) {
@@ -88,6 +93,9 @@ void AttentionReport::WriteReport() {
             AddField(ReportDateTimeText(locale_, row.site->lastAttempt));
             AddField(IntervalText(row.site->usualInterval));
             AddField(row.detail);
+        }
+        if (extra_.fields) {
+            for (std::string& field : extra_.fields(row)) AddField(std::move(field));
         }
         EndLine();
     }

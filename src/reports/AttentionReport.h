@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "model/Attention.h"
@@ -13,8 +14,14 @@ namespace kelvane {
 // "Column Headings" and the separator.
 class AttentionReport : public ReportBuilder {
 public:
+    // Columns after the report's own (the operator's record): their headings, and each row's fields.
+    struct ExtraColumns {
+        StringList headings;
+        std::function<StringList(const AttentionRow&)> fields;
+    };
+
     AttentionReport(const TAlSiteList& sites, const Attention& attention, const ReportOptions& options,
-                    Locale locale, TDateTime today);
+                    Locale locale, TDateTime today, ExtraColumns extra = {});
 
 protected:
     void WriteReport() override;
@@ -22,6 +29,7 @@ protected:
 private:
     const Attention& attention_;
     Locale locale_;
+    ExtraColumns extra_;
 };
 
 // The worst sites report: the header block with the start of the period before, a heading line,

@@ -192,9 +192,11 @@ protected:
 
     std::string PathOf(const std::string& name) const { return (dir_ / name).string(); }
 
-    // Runs kelvane-report with the arguments and its settings in the test's folder.
+    // Runs kelvane-report with the arguments, its settings and its data folder (the operator's
+    // record) in the test's folder.
     ProcessResult Exec(const std::vector<std::string>& args, ProcessInput input = {}) const {
         input.env.push_back("XDG_CONFIG_HOME=" + PathOf("config"));
+        input.env.push_back("XDG_DATA_HOME=" + PathOf("data"));
         return RunProcess(KELVANE_REPORT_EXE, args, input, dir_);
     }
 
