@@ -1,8 +1,10 @@
 #include "ReportCommand.h"
 
+#include "JsonReport.h"
 #include "LogPath.h"
 #include "model/SiteTree.h"
 #include "platform/Exception.h"
+#include "reports/AttentionReport.h"
 #include "reports/ConnReport.h"
 #include "reports/DailyReport.h"
 #include "reports/ReportWriter.h"
@@ -55,23 +57,45 @@ int RunReport(const ReportRequest& request, std::FILE* out, std::FILE* err) {
             }
         }
     } catch (const Exception& e) {
+        if (request.kind == ReportRequest::Kind::Check) {
+            // A monitoring system reads the status line; the reason goes there too.
+            std::fprintf(out, "%s\n", UnknownCheck(e.what()).line.c_str());
+            std::fflush(out);
+            return static_cast<int>(CheckStatus::Unknown);
+        }
         std::fprintf(err, "%s\n", e.what());
         return 1;
     }
     workspace.ApplyFilter(request.filter);
     const TAlSiteList& sites = *workspace.Sites();  // an opened log always gives a list
 
+    AttentionOptions attentionOptions;
+    attentionOptions.overdueHours = request.overdueHours;
+    attentionOptions.now = request.now;
+    if (request.kind == ReportRequest::Kind::Check && request.now == 0) {
+        attentionOptions.now = LocalTime();
+        attentionOptions.nowIsClock = true;
+    }
+
     std::string text;
     switch (request.kind) {
         case ReportRequest::Kind::Tree:
-            text = TreeText(sites, request.locale);
+            text = request.json ? TreeJson(sites) : TreeText(sites, request.locale);
             break;
         case ReportRequest::Kind::Site: {
+            if (request.json) {
+                text = SiteJson(sites, request.reportOptions);
+                break;
+            }
             SiteReport report(sites, request.reportOptions, request.locale, request.today);
             text = ReportFileBytes(report.Build());
             break;
         }
         case ReportRequest::Kind::Conn: {
+            if (request.json) {
+                text = ConnJson(sites, request.reportOptions);
+                break;
+            }
             ConnReport report(sites, request.reportOptions, request.locale, request.today);
             text = ReportFileBytes(report.Build());
             break;
@@ -79,12 +103,39 @@ int RunReport(const ReportRequest& request, std::FILE* out, std::FILE* err) {
         case ReportRequest::Kind::Daily: {
             DailyReport report(sites, request.reportOptions, request.locale, request.today);
             try {
-                text = ReportFileBytes(report.Build());
+                text = request.json ? DailyJson(sites) : ReportFileBytes(report.Build());
             } catch (const Exception& e) {
                 std::fprintf(err, "%s\n", e.what());
                 return 1;
             }
             break;
+        }
+        case ReportRequest::Kind::Attention: {
+            const Attention attention(sites, attentionOptions);
+            if (request.json) {
+                text = AttentionJson(attention);
+                break;
+            }
+            AttentionReport report(sites, attention, request.reportOptions, request.locale, request.today);
+            text = ReportFileBytes(report.Build());
+            break;
+        }
+        case ReportRequest::Kind::Worst: {
+            const Attention attention(sites, attentionOptions);
+            if (request.json) {
+                text = WorstJson(attention, request.top);
+                break;
+            }
+            WorstReport report(sites, attention, request.top, request.reportOptions, request.locale,
+                               request.today);
+            text = ReportFileBytes(report.Build());
+            break;
+        }
+        case ReportRequest::Kind::Check: {
+            const CheckResult result = RunCheck(Attention(sites, attentionOptions), request.thresholds);
+            text = result.line + "\n";
+            if (!WriteAll(out, text) || std::fflush(out) != 0) return static_cast<int>(CheckStatus::Unknown);
+            return static_cast<int>(result.status);
         }
     }
 

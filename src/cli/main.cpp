@@ -2,6 +2,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDate>
+#include <QDateTime>
 #include <QLocale>
 #include <QSettings>
 #include <cstdio>
@@ -15,9 +16,12 @@ using namespace kelvane;
 
 namespace {
 
+// The exit status of a usage error: 2, or 3 (UNKNOWN) for check, as monitoring plugins answer.
+int usageStatus = 2;
+
 [[noreturn]] void UsageError(const QString& reason) {
     std::fprintf(stderr, "kelvane-report: %s\nTry 'kelvane-report --help'.\n", qPrintable(reason));
-    std::exit(2);
+    std::exit(usageStatus);
 }
 
 bool ParseIsoDate(const QString& text, TDateTime& value) {
@@ -25,6 +29,32 @@ bool ParseIsoDate(const QString& text, TDateTime& value) {
     if (!date.isValid()) return false;
     value = FromQDate(date);
     return true;
+}
+
+// A date and time written "YYYY-MM-DD HH:MM" (or with seconds, or a 'T' between them).
+bool ParseIsoDateTime(const QString& text, TDateTime& value) {
+    for (const char* format :
+         {"yyyy-MM-dd HH:mm", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm", "yyyy-MM-ddTHH:mm:ss"}) {
+        const QDateTime time = QDateTime::fromString(text, QString::fromLatin1(format));
+        if (time.isValid()) {
+            value = FromQDate(time.date()) + time.time().msecsSinceStartOfDay() / 86400000.0;
+            return true;
+        }
+    }
+    return false;
+}
+
+// A whole number from min, or a usage error naming the option.
+int NumberOption(const QCommandLineParser& parser, const char* name, int min) {
+    bool ok = false;
+    const QString text = parser.value(QString::fromLatin1(name));
+    const int value = text.toInt(&ok, 10);
+    if (!ok || value < min)
+        UsageError(QStringLiteral("--%1 needs a whole number from %2, not '%3'")
+                       .arg(QString::fromLatin1(name))
+                       .arg(min)
+                       .arg(text));
+    return value;
 }
 
 TDateTime DateOption(const QCommandLineParser& parser, const QString& name) {
@@ -40,12 +70,18 @@ TDateTime DateOption(const QCommandLineParser& parser, const QString& name) {
 void AddOptions(QCommandLineParser& parser) {
     parser.setApplicationDescription(QStringLiteral(
         "Prints the site tree, the site report, the connection report or the daily figures of\n"
-        "polling logs.\n"
+        "polling logs, or what needs attention: the overdue, failing and newly alarming sites\n"
+        "(attention), the worst sites against the period before (worst), or a monitoring-plugin\n"
+        "status line (check).\n"
         "The first LOG is opened, every further LOG is added to it; '-' reads standard input.\n"
-        "A gzip-compressed LOG, whatever its name, is read as its text."));
+        "A gzip-compressed LOG, whatever its name, is read as its text.\n"
+        "check exits 0 OK, 1 WARNING, 2 CRITICAL (a silent poller included), 3 UNKNOWN (no log\n"
+        "could be read, a bad option); the other commands exit 1 when a LOG cannot be read and\n"
+        "2 on a usage error."));
     parser.addHelpOption();
     parser.addVersionOption();
-    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("tree, site, conn or daily"));
+    parser.addPositionalArgument(QStringLiteral("command"),
+                                 QStringLiteral("tree, site, conn or daily; attention, worst or check"));
     parser.addPositionalArgument(QStringLiteral("LOG"), QStringLiteral("log files"),
                                  QStringLiteral("LOG [LOG...]"));
     const QList<QCommandLineOption> options{
@@ -76,6 +112,24 @@ void AddOptions(QCommandLineParser& parser) {
         {QStringLiteral("unit-lines"), QStringLiteral("(site) One line per unit with its codes.")},
         {QStringLiteral("site-alarms"), QStringLiteral("(site) The codes of each site's units on its line.")},
         {QStringLiteral("key"), QStringLiteral("(site) The alarm and trip key at the end.")},
+        {QStringLiteral("json"),
+         QStringLiteral("(tree, site, conn, daily, attention, worst) The rows as one JSON array.")},
+        {QStringLiteral("now"),
+         QStringLiteral("(attention, worst, check) The moment the figures are for (default: the latest "
+                        "attempt in the logs; for check the system's time)."),
+         QStringLiteral("YYYY-MM-DD HH:MM")},
+        {QStringLiteral("overdue-hours"),
+         QStringLiteral("(attention, check) Hours without a success before a site is overdue, unless "
+                        "twice its usual interval is longer (default: 24)."),
+         QStringLiteral("N")},
+        {QStringLiteral("top"), QStringLiteral("(worst) At most N sites, 0 for all (default: 10)."),
+         QStringLiteral("N")},
+        {QStringLiteral("warning"), QStringLiteral("(check) WARNING from N overdue sites on."),
+         QStringLiteral("N")},
+        {QStringLiteral("critical"),
+         QStringLiteral("(check) CRITICAL from N overdue sites on (default: 1 when neither threshold "
+                        "is given)."),
+         QStringLiteral("N")},
         {{QStringLiteral("o"), QStringLiteral("output")},
          QStringLiteral("Write the report to FILE."),
          QStringLiteral("FILE")},
@@ -124,6 +178,8 @@ int main(int argc, char* argv[]) {
     QCommandLineParser parser;
     AddOptions(parser);
 
+    // check answers even its usage errors as a monitoring plugin does.
+    if (QCoreApplication::arguments().mid(1).contains(QStringLiteral("check"))) usageStatus = 3;
     if (!parser.parse(QCoreApplication::arguments())) UsageError(parser.errorText());
     if (parser.isSet(QStringLiteral("help"))) {
         std::fputs(qPrintable(parser.helpText()), stdout);
@@ -135,7 +191,8 @@ int main(int argc, char* argv[]) {
     }
 
     QStringList args = parser.positionalArguments();
-    if (args.isEmpty()) UsageError(QStringLiteral("missing command (tree, site, conn or daily)"));
+    if (args.isEmpty())
+        UsageError(QStringLiteral("missing command (tree, site, conn, daily, attention, worst or check)"));
     ReportRequest request;
     const QString command = args.takeFirst();
     if (command == QStringLiteral("tree")) {
@@ -146,9 +203,17 @@ int main(int argc, char* argv[]) {
         request.kind = ReportRequest::Kind::Conn;
     } else if (command == QStringLiteral("daily")) {
         request.kind = ReportRequest::Kind::Daily;
+    } else if (command == QStringLiteral("attention")) {
+        request.kind = ReportRequest::Kind::Attention;
+    } else if (command == QStringLiteral("worst")) {
+        request.kind = ReportRequest::Kind::Worst;
+    } else if (command == QStringLiteral("check")) {
+        request.kind = ReportRequest::Kind::Check;
     } else {
-        UsageError(QStringLiteral("unknown command '%1' (tree, site, conn or daily)").arg(command));
+        UsageError(QStringLiteral("unknown command '%1' (tree, site, conn, daily, attention, worst or check)")
+                       .arg(command));
     }
+    usageStatus = request.kind == ReportRequest::Kind::Check ? 3 : 2;
     if (args.isEmpty()) UsageError(QStringLiteral("no LOG given"));
     // Standard input can be read once only: a second '-' would read a file twice or a pipe's end.
     if (args.count(QStringLiteral("-")) > 1)
@@ -161,6 +226,56 @@ int main(int argc, char* argv[]) {
                 UsageError(QStringLiteral("--%1 belongs to the site report").arg(QString::fromLatin1(name)));
         }
     }
+    const bool attentionKind = request.kind == ReportRequest::Kind::Attention ||
+                               request.kind == ReportRequest::Kind::Worst ||
+                               request.kind == ReportRequest::Kind::Check;
+    if (attentionKind) {
+        // Their rows are chosen by what needs attention, not by the site report's check boxes.
+        for (const char* name : {"no-sites", "conn-stats", "inactive-sites"}) {
+            if (parser.isSet(QString::fromLatin1(name)))
+                UsageError(
+                    QStringLiteral("--%1 does not apply to %2").arg(QString::fromLatin1(name), command));
+        }
+    } else {
+        for (const char* name : {"now", "overdue-hours"}) {
+            if (parser.isSet(QString::fromLatin1(name)))
+                UsageError(QStringLiteral("--%1 belongs to attention, worst and check")
+                               .arg(QString::fromLatin1(name)));
+        }
+    }
+    if (request.kind != ReportRequest::Kind::Worst && parser.isSet(QStringLiteral("top")))
+        UsageError(QStringLiteral("--top belongs to worst"));
+    if (request.kind != ReportRequest::Kind::Check) {
+        for (const char* name : {"warning", "critical"}) {
+            if (parser.isSet(QString::fromLatin1(name)))
+                UsageError(QStringLiteral("--%1 belongs to check").arg(QString::fromLatin1(name)));
+        }
+    } else {
+        // One status line on standard output, as a monitoring system runs it.
+        for (const char* name : {"json", "output", "tab", "no-filter-dates", "no-headings"}) {
+            if (parser.isSet(QString::fromLatin1(name)))
+                UsageError(QStringLiteral("--%1 does not apply to check").arg(QString::fromLatin1(name)));
+        }
+    }
+    request.json = parser.isSet(QStringLiteral("json"));
+    if (parser.isSet(QStringLiteral("now"))) {
+        const QString text = parser.value(QStringLiteral("now"));
+        if (!ParseIsoDateTime(text, request.now) || request.now == 0)
+            UsageError(QStringLiteral("--now needs a date and time written \"YYYY-MM-DD HH:MM\", not '%1'")
+                           .arg(text));
+    }
+    if (parser.isSet(QStringLiteral("overdue-hours")))
+        request.overdueHours = NumberOption(parser, "overdue-hours", 1);
+    if (parser.isSet(QStringLiteral("top"))) request.top = NumberOption(parser, "top", 0);
+    if (parser.isSet(QStringLiteral("warning")))
+        request.thresholds.warning = NumberOption(parser, "warning", 1);
+    if (parser.isSet(QStringLiteral("critical")))
+        request.thresholds.critical = NumberOption(parser, "critical", 1);
+    if (request.thresholds.warning > 0 && request.thresholds.critical > 0 &&
+        request.thresholds.warning > request.thresholds.critical)
+        UsageError(QStringLiteral("--warning %1 is above --critical %2")
+                       .arg(request.thresholds.warning)
+                       .arg(request.thresholds.critical));
     if (request.kind == ReportRequest::Kind::Daily) {
         // The daily lines are about days, not sites.
         for (const char* name : {"no-sites", "conn-stats", "inactive-sites"}) {

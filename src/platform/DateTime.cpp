@@ -1,5 +1,6 @@
 #include "platform/DateTime.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <ctime>
@@ -59,6 +60,12 @@ TDateTime ComposeDateTime(TDateTime date, TDateTime time) { return date >= 0 ? d
 TDateTime Today() {
     const std::tm local = LocalNow();
     return EncodeDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+}
+
+TDateTime LocalTime() {
+    const std::tm local = LocalNow();
+    return EncodeDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday) +
+           EncodeTime(local.tm_hour, local.tm_min, std::min(local.tm_sec, 59), 0);
 }
 
 int CurrentYear() { return LocalNow().tm_year + 1900; }

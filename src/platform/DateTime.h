@@ -36,6 +36,9 @@ TDateTime ComposeDateTime(TDateTime date, TDateTime time);
 // Today's local date, without time of day.
 TDateTime Today();
 
+// The system's local date and time of day, to the second: "now" as the poller writes its times.
+TDateTime LocalTime();
+
 // The current local year.
 int CurrentYear();
 

@@ -32,7 +32,7 @@ void ReportBuilder::EndLine() {
 
 void ReportBuilder::AppendLine(std::string line) { lines_.push_back(std::move(line)); }
 
-void ReportBuilder::AddHeaderBlock() {
+void ReportBuilder::AddHeaderBlock(const std::vector<std::pair<std::string, std::string>>& extra) {
     if (!options_.filterDates) return;
     AddField("Report");
     AddField(DateText(today_));
@@ -47,6 +47,11 @@ void ReportBuilder::AddHeaderBlock() {
     AddField("Days");
     AddField(IntText(sites_.Filter().days));
     EndLine();
+    for (const auto& [name, value] : extra) {
+        AddField(name);
+        AddField(value);
+        EndLine();
+    }
     EndLine();
 }
 

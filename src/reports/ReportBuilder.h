@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/AlSiteList.h"
@@ -51,8 +52,9 @@ protected:
     // Appends a finished line as it is, bypassing the fields.
     void AppendLine(std::string line);
 
-    // The "Report", "Start", "End" and "Days" lines and an empty line, when "Filter Dates" is ticked.
-    void AddHeaderBlock();
+    // The "Report", "Start", "End" and "Days" lines and an empty line, when "Filter Dates" is ticked;
+    // extra name and value lines go before the empty line.
+    void AddHeaderBlock(const std::vector<std::pair<std::string, std::string>>& extra = {});
     // True when the report includes the site: inactive sites ticked, or its last attempt is not
     // before the list's filter start.
     bool IncludesSite(const TAlSite& site) const;
