@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QSettings>
 #include <QSplitter>
@@ -34,6 +35,7 @@
 #include "QtLocale.h"
 #include "RecentFilesMenu.h"
 #include "SettingsDialog.h"
+#include "SiteDayChart.h"
 #include "SiteFinder.h"
 #include "SiteTreeModel.h"
 #include "SiteTreeView.h"
@@ -140,6 +142,13 @@ void TForm1::BuildViews() {
     chartTabs_->setObjectName(QStringLiteral("ChartTabs"));
     chartTabs_->addTab(chart_, QStringLiteral("&Site"));
     chartTabs_->addTab(network_, QStringLiteral("&Network"));
+    // The sites by days, in the tree's order; a click on a cell shows that site's day.
+    dayMap_ = new SiteDayChart(locale_, *treeModel_);
+    dayMap_->SetSource([this] { return workspace_.Sites(); });
+    connect(dayMap_, &SiteDayChart::readoutChanged, this, &TForm1::SetStatusText);
+    connect(dayMap_, &SiteDayChart::siteDayChosen, this,
+            [this](const TAlSite* site, TDateTime day) { FocusSite(site, day); });
+    chartTabs_->addTab(dayMap_, QStringLiteral("Sites &by days"));
     splitter_->addWidget(chartTabs_);
     splitter_->setStretchFactor(0, 1);
     splitter_->setStretchFactor(1, 0);
@@ -171,6 +180,7 @@ void TForm1::BuildCommands() {
 
 void TForm1::PutChartOnPaper(void (ChartPrinter::*command)()) {
     if (chartTabs_->currentWidget() == network_) network_->BringUpToDate();
+    if (chartTabs_->currentWidget() == dayMap_) dayMap_->BringUpToDate();
     (printer_->*command)();
 }
 
@@ -244,6 +254,7 @@ void TForm1::ForgetSelection() {
     chart_->ClearChart();
     chart_->replot();
     network_->ShowFigures(nullptr);
+    dayMap_->Clear();
     SetStatusText(QString());
 }
 
@@ -261,6 +272,23 @@ void TForm1::ShowFocusedRow(const QModelIndex& current) {
     if (current.isValid() && workspace_.Sites())
         chart_->SetTimeRange(workspace_.Sites()->Filter().start, workspace_.Sites()->Filter().EndExclusive());
     chart_->replot();
+}
+
+void TForm1::FocusSite(const TAlSite* site, TDateTime day) {
+    QModelIndex row = treeModel_->IndexOf(site, nullptr);
+    if (!row.isValid() && !treeModel_->Search().isEmpty()) {
+        siteFinder_->Field()->clear();  // the search hid it
+        row = treeModel_->IndexOf(site, nullptr);
+    }
+    if (!row.isValid()) return;
+    siteTree_->selectionModel()->setCurrentIndex(
+        row, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    siteTree_->scrollTo(row);
+    chartTabs_->setCurrentWidget(chart_);
+    if (day != 0) {
+        chart_->xAxis->setRange(ConnectionChart::ToAxis(day), ConnectionChart::ToAxis(day + 1));
+        chart_->replot();
+    }
 }
 
 bool TForm1::ChooseReportFile(QString& fileName) {
@@ -340,6 +368,7 @@ void TForm1::ShowSites(const WorkspaceChange& change, const DateFilter& filter, 
         siteTree_->FitColumns();
     }
     network_->SourceChanged();
+    dayMap_->SourceChanged();
     if (!keeper) ShowFilterPeriod();
 }
 

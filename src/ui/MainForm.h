@@ -27,6 +27,7 @@ class LogLoader;
 class MainActions;
 class NetworkChart;
 class RecentFilesMenu;
+class SiteDayChart;
 class SiteFinder;
 class SiteTreeModel;
 class SiteTreeView;
@@ -64,6 +65,9 @@ private:
     void SetStatusText(const QString& text);
     void ForgetSelection();
     void ShowFocusedRow(const QModelIndex& current);
+    // Focuses a site's row in the tree (clearing a search that hides it) and shows its chart, zoomed
+    // to a day unless day is 0.
+    void FocusSite(const TAlSite* site, TDateTime day = 0);
     // The one way the views follow the workspace's list, whatever changed it (a load, a Refresh, a
     // followed log): a replaced list is let go of, the filter applied (unless rows were built with it
     // already), the tree's rows set, the overview told. keepView keeps what the user was looking at
@@ -95,7 +99,8 @@ private:
     SiteFinder* siteFinder_ = nullptr;
     ConnectionChart* chart_ = nullptr;
     NetworkChart* network_ = nullptr;
-    QTabWidget* chartTabs_ = nullptr;  // the site chart and the network overview
+    SiteDayChart* dayMap_ = nullptr;
+    QTabWidget* chartTabs_ = nullptr;  // the site chart, the network overview and the sites by days
     QSplitter* splitter_ = nullptr;
     QLabel* statusText_ = nullptr;
     FilterBar* filterBar_ = nullptr;
