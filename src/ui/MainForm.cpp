@@ -17,6 +17,7 @@
 #include <optional>
 
 #include "AppSettings.h"
+#include "AttentionPanel.h"
 #include "ChartPrinter.h"
 #include "ConnectionChart.h"
 #include "DecodedText.h"
@@ -68,7 +69,10 @@ TForm1::TForm1(QSettings& settings, QStringList startupFiles, QWidget* parent)
     follower_ = new LogFollower(
         settings_, workspace_, *jobs_, [this](const WorkspaceChange& change) { ShowFollowed(change); },
         *this);
+    statusBar()->addPermanentWidget(attention_->StatusLabel());
     statusBar()->addPermanentWidget(follower_->StatusLabel());
+    // Following decides what "now" is for the attention figures.
+    connect(follower_->FollowAction(), &QAction::toggled, attention_, &AttentionPanel::Update);
     BuildCommands();
 
     // The report dialogs live as long as the window, and keep their options between showings.
@@ -132,7 +136,12 @@ void TForm1::BuildViews() {
     splitter_->setObjectName(QStringLiteral("Splitter1"));
     splitter_->setHandleWidth(5);
     siteFinder_ = new SiteFinder(*treeModel_, *siteTree_, *this);
-    splitter_->addWidget(siteFinder_);
+    // What needs attention, in a tab beside the tree; a row chosen there shows its site.
+    attention_ = new AttentionPanel(settings_, locale_, *treeModel_);
+    attention_->SetSource([this] { return workspace_.Sites(); });
+    attention_->SetFollowing([this] { return follower_ && follower_->IsEnabled(); });
+    connect(attention_, &AttentionPanel::siteChosen, this, [this](const TAlSite* site) { FocusSite(site); });
+    splitter_->addWidget(attention_->TabsWith(*siteFinder_));
     // The site chart and the network overview share the lower pane as tabs.
     network_ = new NetworkChart(locale_);
     network_->SetSource([this] { return workspace_.Sites(); });
@@ -173,9 +182,9 @@ void TForm1::BuildCommands() {
     handlers.refresh = [this] { Refresh(); };
     handlers.focusField = [this](int field) { filterBar_->FocusField(field); };
     actions_ = std::make_unique<MainActions>(*this, std::move(handlers));
-    actions_->BuildMenusAndBars({*filterBar_, SettingsDialog::MakeCommand(settings_, *this),
-                                 siteFinder_->FindAction(), follower_->FollowAction(),
-                                 follower_->FaultyLinesAction()});
+    actions_->BuildMenusAndBars(
+        {*filterBar_, SettingsDialog::MakeCommand(settings_, *this, [this] { attention_->Update(); }),
+         siteFinder_->FindAction(), follower_->FollowAction(), follower_->FaultyLinesAction()});
 }
 
 void TForm1::PutChartOnPaper(void (ChartPrinter::*command)()) {
@@ -255,6 +264,7 @@ void TForm1::ForgetSelection() {
     chart_->replot();
     network_->ShowFigures(nullptr);
     dayMap_->Clear();
+    attention_->Clear();
     SetStatusText(QString());
 }
 
@@ -369,6 +379,7 @@ void TForm1::ShowSites(const WorkspaceChange& change, const DateFilter& filter, 
     }
     network_->SourceChanged();
     dayMap_->SourceChanged();
+    attention_->Update();
     if (!keeper) ShowFilterPeriod();
 }
 

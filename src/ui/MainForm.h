@@ -17,6 +17,7 @@ class QTabWidget;
 
 namespace kelvane {
 
+class AttentionPanel;
 class ChartPrinter;
 class ConnectionChart;
 class FilterBar;
@@ -100,7 +101,8 @@ private:
     ConnectionChart* chart_ = nullptr;
     NetworkChart* network_ = nullptr;
     SiteDayChart* dayMap_ = nullptr;
-    QTabWidget* chartTabs_ = nullptr;  // the site chart, the network overview and the sites by days
+    AttentionPanel* attention_ = nullptr;  // beside the tree
+    QTabWidget* chartTabs_ = nullptr;      // the site chart, the network overview and the sites by days
     QSplitter* splitter_ = nullptr;
     QLabel* statusText_ = nullptr;
     FilterBar* filterBar_ = nullptr;
