@@ -45,6 +45,8 @@ public:
     void SetFollowing(std::function<bool()> following) { following_ = std::move(following); }
     // The system's local time by default.
     void SetClock(Clock clock) { clock_ = std::move(clock); }
+    // How often the figures are computed again while the logs are followed (a minute by default).
+    void SetRecheckInterval(int ms) { tick_.setInterval(ms); }
     // A tab widget holding sites (the tree's pane) and this panel beside it; the panel's tab names the
     // number of rows listed.
     QTabWidget* TabsWith(QWidget& sites);
