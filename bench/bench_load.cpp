@@ -1,5 +1,6 @@
 // bench_load: loads one log the way "kelvane-report tree" does and prints how long the load, a
-// Refresh and the daily figures of the period took, one "name value" pair a line, for scripts to read.
+// Refresh, the daily figures of the period and what needs attention (every site's figures, the
+// attention rows and the ten worst sites) took, one "name value" pair a line, for scripts to read.
 //
 //   bench_load LOG [--start YYYY-MM-DD] [--end YYYY-MM-DD] [--days N] [--threads N] [--runs N]
 //   bench_load LOG --read-only [--threads N] [--runs N]
@@ -43,6 +44,7 @@
 #include "model/AlSiteList.h"
 #include "model/AlUnit.h"
 #include "model/AlUnitAlarm.h"
+#include "model/Attention.h"
 #include "model/DailyFigures.h"
 #include "model/SiteTree.h"
 #include "platform/DateTime.h"
@@ -323,6 +325,17 @@ int main(int argc, char** argv) {
             dailySeconds = std::min(dailySeconds, Seconds(Clock::now() - t0));
         }
 
+        // What needs attention and the worst sites, as kelvane-report attention and worst and the
+        // window's Attention tab compute them after a Refresh: every site's figures, then the rows.
+        double attentionSeconds = std::numeric_limits<double>::max();
+        std::size_t attentionRows = 0;
+        for (int run = 0; run < options.runs; ++run) {
+            const auto t0 = Clock::now();
+            const Attention attention(sites, AttentionOptions{});
+            attentionRows = attention.Rows().size() + attention.Worst(10).size();
+            attentionSeconds = std::min(attentionSeconds, Seconds(Clock::now() - t0));
+        }
+
         std::printf("log %s\n", options.log.c_str());
         std::printf("start %s\n", FormatDateByPattern("yyyy-mm-dd", start).c_str());
         std::printf("end %s\n", FormatDateByPattern("yyyy-mm-dd", end).c_str());
@@ -332,6 +345,8 @@ int main(int argc, char** argv) {
         std::printf("refresh_runs %d\n", options.runs);
         std::printf("daily_seconds %.4f\n", dailySeconds);
         std::printf("daily_rows %zu\n", days);
+        std::printf("attention_seconds %.4f\n", attentionSeconds);
+        std::printf("attention_rows %zu\n", attentionRows);
         std::printf("sites %d\n", sites.Count());
         std::printf("attempts %lld\n", attempts);
         std::printf("busiest_site_attempts %d\n", busiest);

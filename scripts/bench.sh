@@ -16,8 +16,10 @@
 #     deleted after), "kelvane-report tree" on each (three rounds over the sizes, best of three),
 #     its time and memory per MiB against the smallest's, the program's resting footprint (the
 #     same on a log of one attempt) taken off, and the memory each step between sizes adds per MiB;
-#   - bench_load: the load (parse and summaries), a Refresh (filter and tree rows) and the daily
-#     figures of the period (kelvane-report daily, the window's overview), best of 3;
+#   - bench_load: the load (parse and summaries), a Refresh (filter and tree rows), the daily
+#     figures of the period (kelvane-report daily, the window's overview) and what needs attention
+#     (kelvane-report attention and worst, the window's Attention tab), best of 3; the attention
+#     figures on the dense log too;
 #   - bench_window: the window's Refresh, a change of focus to the busiest site (chart drawn again)
 #     and the network overview of the period (figures computed, chart drawn), on the offscreen
 #     platform, best of 3 runs of best of 5: on a log of five sites with about 35,000 attempts each,
@@ -280,24 +282,40 @@ if ((run_growth)); then
 fi
 start="$big_start" end="$big_end"
 
-section "bench_load (best of 3; Refresh best of 5 in each)"
+section "bench_load (best of 3; Refresh, daily figures and attention best of 5 in each)"
 load_best=""
 refresh_best=""
 daily_best=""
+attention_best=""
 for run in 1 2 3; do
     out="$("$bin/bench_load" "$big" --start "$start" --end "$end" --days 0)" || fail "bench_load failed"
     l="$(value load_seconds <<< "$out")"
     r="$(value refresh_seconds <<< "$out")"
     dd="$(value daily_seconds <<< "$out")"
-    echo "run $run: load $l s, refresh $r s, daily figures $dd s"
+    a="$(value attention_seconds <<< "$out")"
+    echo "run $run: load $l s, refresh $r s, daily figures $dd s, attention and worst sites $a s"
     load_best="$(min_of $l ${load_best:+$load_best})"
     refresh_best="$(min_of $r ${refresh_best:+$refresh_best})"
     daily_best="$(min_of $dd ${daily_best:+$daily_best})"
+    attention_best="$(min_of $a ${attention_best:+$attention_best})"
 done
 daily_rows="$(value daily_rows <<< "$out")"
 sites="$(value sites <<< "$out")"
 attempts="$(value attempts <<< "$out")"
 echo "sites $sites, attempts $attempts"
+
+section "bench_load on the dense log: load and attention (best of 3)"
+log_period "$dense"
+dense_load="" dense_attention=""
+for run in 1 2 3; do
+    out="$("$bin/bench_load" "$dense" --start "$start" --end "$end" --days 0 --runs 1)" || fail "bench_load failed"
+    l="$(value load_seconds <<< "$out")"
+    a="$(value attention_seconds <<< "$out")"
+    echo "run $run: load $l s, attention and worst sites $a s"
+    dense_load="$(min_of $l ${dense_load:+$dense_load})"
+    dense_attention="$(min_of $a ${dense_attention:+$dense_attention})"
+done
+start="$big_start" end="$big_end"
 
 # window_runs LOG: bench_window on LOG, best of 3 runs; sets win_refresh, win_focus (ms) and the
 # focused site's focus_site, focus_attempts and focus_events; win_network (ms) and network_days for
@@ -377,6 +395,7 @@ awk -v wc="$wc_s" -v tree="$tree_best" -v rss="$rss_kib" -v bytes="$big_bytes" \
     -v growth="$growth_rows" -v rwall="$rest_wall" -v rrss="$rest_rss" \
     -v load="$load_best" -v refresh="$refresh_best" -v wr="$win_refresh" -v wf="$win_focus" \
     -v daily="$daily_best" -v drows="$daily_rows" -v wn="$win_network" -v nd="$network_days" \
+    -v att="$attention_best" -v datt="$dense_attention" -v dload="$dense_load" \
     -v dwn="$dense_win_network" -v dnd="$dense_network_days" \
     -v attempts="$focus_attempts" -v mb="$size_mb" -v cores="$cores" -v sites="$sites" \
     -v c2k="$click2k" -v c100k="$click100k" -v r100k="$refresh100k" -v r100ke="$refresh100k_expanded" \
@@ -451,6 +470,10 @@ BEGIN {
         sprintf("<= 5%% of load %.2f s = %.3f s", load, 0.05 * load), refresh <= 0.05 * load)
     row(sprintf("daily figures, %d days (bench_load)", drows), sprintf("%.4f s", daily),
         sprintf("<= 10%% of load %.2f s = %.3f s", load, 0.10 * load), daily <= 0.10 * load)
+    row("attention + worst sites (bench_load)", sprintf("%.4f s", att),
+        sprintf("< 5%% of load %.2f s = %.3f s", load, 0.05 * load), att < 0.05 * load)
+    row("  the same, dense log", sprintf("%.4f s", datt),
+        sprintf("< 5%% of load %.2f s = %.3f s", dload, 0.05 * dload), datt < 0.05 * dload)
     row("window refresh, dense log (bench_window)", sprintf("%.2f ms", dwr), "< 50 ms", dwr < 50)
     row(sprintf("focus change, dense busiest, %d attempts", dattempts), sprintf("%.2f ms", dwf), "< 50 ms", dwf < 50)
     row("window refresh, 5 sites (bench_window)", sprintf("%.2f ms", wr), "< 50 ms", wr < 50)

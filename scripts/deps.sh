@@ -8,6 +8,7 @@ packages=(
     build-essential cmake ninja-build g++       # compiler and build tools
     qt6-base-dev libqcustomplot-dev             # Qt 6 Widgets and PrintSupport, the chart widget
     zlib1g-dev                                  # gzip-compressed logs
+    nlohmann-json3-dev                          # the JSON output of kelvane-report
     libgtest-dev libgmock-dev googletest        # core and command-line tests
     libbenchmark-dev hyperfine valgrind         # benchmarks and memory measurements
     clang-14 libclang-rt-14-dev                 # fuzz targets (libFuzzer)

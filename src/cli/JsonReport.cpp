@@ -13,7 +13,7 @@ namespace kelvane {
 
 namespace {
 
-using nlohmann::json;
+using json = nlohmann::ordered_json;
 
 json Time(TDateTime value) { return value == 0 ? json(nullptr) : json(IsoDateTime(value)); }
 
@@ -175,6 +175,19 @@ std::string AttentionJson(const Attention& attention) {
         o["allowanceHours"] = s ? Hours(s->allowance) : json(nullptr);
         o["detail"] = row.detail;
         o["text"] = row.text;
+        json changes = json::array();
+        if (s) {
+            for (const UnitCodeChange& c : s->codeChanges) {
+                json change;
+                change["unit"] = c.unit;
+                change["newAlarms"] = Names(AppAlarmStrList(c.newAlarms, CodeText::Long));
+                change["newTrips"] = Names(AppTripStrList(c.newTrips, CodeText::Long));
+                change["clearedAlarms"] = Names(AppAlarmStrList(c.clearedAlarms, CodeText::Long));
+                change["clearedTrips"] = Names(AppTripStrList(c.clearedTrips, CodeText::Long));
+                changes.push_back(std::move(change));
+            }
+        }
+        o["codeChanges"] = std::move(changes);
         rows.push_back(std::move(o));
     }
     return Dump(rows);

@@ -20,7 +20,7 @@ std::string SiteJson(const TAlSiteList& sites, const ReportOptions& options);
 std::string ConnJson(const TAlSiteList& sites, const ReportOptions& options);
 // The daily figures, one object per day of the period.
 std::string DailyJson(const TAlSiteList& sites);
-// The attention list.
+// The attention list, each site's row with its units' new and cleared codes.
 std::string AttentionJson(const Attention& attention);
 // The worst sites, at most top (0: all).
 std::string WorstJson(const Attention& attention, int top);

@@ -15,8 +15,6 @@ namespace {
 constexpr std::uint32_t kCodeBits = 0xFFFF;
 // Link-error codes with a text (bits 0-9 of an attempt's status).
 constexpr std::uint32_t kLinkErrBits = (1u << kLinkErrCodeCount) - 1;
-// Above this many attempts in the list, the sites are shared out among threads.
-constexpr std::int64_t kAttemptsPerThread = 500000;
 
 // The window of each of the two periods: [periodStart, periodEnd] both included, as the site windows
 // count the period's closing instant; [beforeStart, periodStart) for the one before.
@@ -187,8 +185,8 @@ Attention::Attention(const TAlSiteList& sites, const AttentionOptions& options) 
     beforeStart_ = p.beforeStart;
 
     sites_.resize(static_cast<std::size_t>(count));
-    const int threads =
-        static_cast<int>(std::clamp<std::int64_t>(attempts / kAttemptsPerThread, 1, WorkerThreads()));
+    const int threads = static_cast<int>(std::clamp<std::int64_t>(
+        attempts / std::max<std::int64_t>(options.attemptsPerThread, 1), 1, WorkerThreads()));
     RunOnThreads(threads, [&](int k) {
         std::vector<double> gaps;
         const int first = static_cast<int>(static_cast<std::int64_t>(count) * k / threads);
@@ -296,10 +294,12 @@ std::vector<WorstRow> Attention::Worst(int top) const {
 
 std::string SilenceText(double days) {
     if (!(days > 0)) return "0 min";
-    const double hours = days * 24;
-    if (hours < 1) return CountText(static_cast<long long>(std::floor(hours * 60)), "min", "min");
-    if (hours < 48) return CountText(static_cast<long long>(std::floor(hours)), "h", "h");
-    return CountText(static_cast<long long>(std::floor(days)), "day", "days");
+    // To the second first: times are written to the second, and a difference of two of them must not
+    // lose its last hour to a rounding error.
+    const long long seconds = std::llround(std::min(days, 1e9) * 86400);
+    if (seconds < 3600) return CountText(seconds / 60, "min", "min");
+    if (seconds < 48 * 3600) return CountText(seconds / 3600, "h", "h");
+    return CountText(seconds / 86400, "day", "days");
 }
 
 std::string PollerSilentText(double days) {

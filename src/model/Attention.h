@@ -25,6 +25,9 @@ struct AttentionOptions {
     // "Overdue after", in hours: a site is overdue when its last success is older than the larger
     // of this and twice its usual interval.
     double overdueHours = kDefaultOverdueHours;
+    // With more attempts than this in the list, the sites are shared out among threads (one per
+    // processor), each computing the figures of its share.
+    std::int64_t attemptsPerThread = 500000;
 };
 
 // A site's figures in one period (alarm and trip events counted as the site's EventMask leaves them).
