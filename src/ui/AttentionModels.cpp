@@ -81,7 +81,7 @@ QVariant AttentionListModel::data(const QModelIndex& index, int role) const {
 
 QVariant AttentionListModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
-    static const char* const captions[ColumnCount] = {"Site", "Why", "Detail", "Last success"};
+    static const char* const captions[ColumnCount] = {"Site", "Why", "Last success", "Detail"};
     return section >= 0 && section < ColumnCount ? QString::fromLatin1(captions[section]) : QVariant();
 }
 

@@ -15,7 +15,7 @@ namespace kelvane {
 class AttentionListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    enum Column { Site, Why, Detail, LastSuccess, ColumnCount };
+    enum Column { Site, Why, LastSuccess, Detail, ColumnCount };
 
     explicit AttentionListModel(QObject* parent = nullptr);
 

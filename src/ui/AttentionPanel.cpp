@@ -121,9 +121,14 @@ void AttentionPanel::Clear() {
 }
 
 void AttentionPanel::Show() {
+    const bool wereEmpty = listModel_->rowCount() == 0 && worstModel_->rowCount() == 0;
     listModel_->SetRows(attention_, locale_);
     worstModel_->SetRows(attention_, locale_);
-    for (QTableView* table : {list_, worst_}) table->resizeColumnsToContents();
+    // Columns fit their texts when rows first come; measuring thousands of rows again on every
+    // appended line would cost more than the rows themselves.
+    if (wereEmpty) {
+        for (QTableView* table : {list_, worst_}) table->resizeColumnsToContents();
+    }
 
     // The tree's marks: the overdue sites, each with why.
     std::unordered_map<const TAlSite*, QString> marks;

@@ -98,11 +98,11 @@ void AttentionTest::listsTheSitesThatNeedAttention() {
     // Now is the latest attempt (20/11/2006 20:00): the overdue sites first, the longest silence
     // first and those that never connected after them, then the failing, then the new codes.
     QCOMPARE(TableTexts(*list), (QStringList{
-                                    "Bravo|Overdue|3 days|17/11/2006",
-                                    "Charlie|Overdue|never connected|",
-                                    "Delta|Failing|TAPI: Couldn't connect call|20/11/2006",
-                                    "Alpha|New codes|unit 1: SENSOR VARIANCE|20/11/2006",
-                                    "Echo|New codes|unit 2: SENSOR VARIANCE|20/11/2006",
+                                    "Bravo|Overdue|17/11/2006|3 days",
+                                    "Charlie|Overdue||never connected",
+                                    "Delta|Failing|20/11/2006|TAPI: Couldn't connect call",
+                                    "Alpha|New codes|20/11/2006|unit 1: SENSOR VARIANCE",
+                                    "Echo|New codes|20/11/2006|unit 2: SENSOR VARIANCE",
                                 }));
     QCOMPARE(list->model()->index(0, 1).data(Qt::ToolTipRole).toString(),
              QStringLiteral("Overdue: no success for 3 days"));
@@ -126,10 +126,10 @@ void AttentionTest::listsTheSitesThatNeedAttention() {
     StartEdit(*window.form)->setDate(QDate(2006, 11, 20));
     Trigger(*window.form, "dxRefresh");
     QCOMPARE(TableTexts(*list), (QStringList{
-                                    "Bravo|Overdue|3 days|17/11/2006",
-                                    "Charlie|Overdue|never connected|",
-                                    "Delta|Failing|TAPI: Couldn't connect call|20/11/2006",
-                                    "Echo|New codes|unit 2: SENSOR VARIANCE|20/11/2006",
+                                    "Bravo|Overdue|17/11/2006|3 days",
+                                    "Charlie|Overdue||never connected",
+                                    "Delta|Failing|20/11/2006|TAPI: Couldn't connect call",
+                                    "Echo|New codes|20/11/2006|unit 2: SENSOR VARIANCE",
                                 }));
     QVERIFY2(pilot.unexpected.isEmpty(), qPrintable(pilot.unexpected.join(QLatin1String(", "))));
 }
@@ -241,7 +241,7 @@ void AttentionTest::followedAppendShowsANewOverdueSite() {
 
     // The poller writes a site that cannot be reached: it never connected, so it is overdue at once.
     Append(log, Header(3, now.addSecs(-60), "Foxtrot") + "Portix Error: TAPI: Couldn't connect call\r\n");
-    QTRY_COMPARE_WITH_TIMEOUT(TableTexts(*list), QStringList{"Foxtrot|Overdue|never connected|"}, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(TableTexts(*list), QStringList{"Foxtrot|Overdue||never connected"}, 10000);
     QCOMPARE(Find<QLabel>(*window.form, "OverdueStatus")->text(), QStringLiteral("1 site overdue"));
     QVERIFY(SiteRow(*window.form, "Foxtrot").data(Qt::DecorationRole).isValid());
     QVERIFY2(pilot.unexpected.isEmpty(), qPrintable(pilot.unexpected.join(QLatin1String(", "))));
@@ -271,7 +271,7 @@ void AttentionTest::aSiteGoingQuietAppearsAsTimePasses() {
     QTRY_COMPARE_WITH_TIMEOUT(TableTexts(*list).size(), 2, 5000);
     QCOMPARE(list->model()->index(0, 1).data().toString(), QStringLiteral("Poller silent"));
     QCOMPARE(list->model()->index(1, 0).data().toString(), QStringLiteral("Alpha"));
-    QCOMPARE(list->model()->index(1, 2).data().toString(), QStringLiteral("31 h"));
+    QCOMPARE(list->model()->index(1, 3).data().toString(), QStringLiteral("31 h"));
     QCOMPARE(Find<QLabel>(*window.form, "OverdueStatus")->text(),
              QStringLiteral("Poller silent; 1 site overdue"));
 
@@ -288,7 +288,7 @@ void AttentionTest::overdueAfterSetting() {
     QVERIFY(window.Show());
     QVERIFY(window.form->LoadLog(Fixture("attention_window.log"), false));
     QTableView* list = ShowAttentionTab(*window.form);
-    QCOMPARE(TableTexts(*list).first(), QStringLiteral("Bravo|Overdue|3 days|17/11/2006"));
+    QCOMPARE(TableTexts(*list).first(), QStringLiteral("Bravo|Overdue|17/11/2006|3 days"));
 
     // Set to 100 hours in the dialog: stored as a string, and Bravo (86 h) is no longer overdue.
     pilot.On(QStringLiteral("SettingsDialog"), [](QDialog* dialog) {
@@ -304,7 +304,7 @@ void AttentionTest::overdueAfterSetting() {
     QTRY_VERIFY(pilot.shown.contains(QStringLiteral("SettingsDialog")));
     QTRY_COMPARE(window.store.value(QStringLiteral("Attention/OverdueHours")).toString(),
                  QStringLiteral("100"));
-    QCOMPARE(TableTexts(*list).first(), QStringLiteral("Charlie|Overdue|never connected|"));
+    QCOMPARE(TableTexts(*list).first(), QStringLiteral("Charlie|Overdue||never connected"));
     QCOMPARE(Find<QLabel>(*window.form, "OverdueStatus")->text(), QStringLiteral("1 site overdue"));
 
     // What is stored is read as the settings are: a value that is not a whole number of hours from 1
