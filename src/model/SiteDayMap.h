@@ -10,12 +10,14 @@
 
 namespace kelvane {
 
-// How a site's attempts went on one day, from best to worst.
+// How a site's attempts went on one day, from best to worst. A day without any attempt is the worst:
+// a site that was not polled at all is what a pixel of many rows must not hide behind its neighbours'
+// successes (a retired site, a poller that skipped it).
 enum class DayState : std::uint8_t {
-    NotPolled = 0,      // no attempt
-    AllConnected = 1,   // every attempt succeeded
-    SomeFailed = 2,     // some succeeded, some failed
-    NoneConnected = 3,  // attempts, none of them succeeded
+    AllConnected = 0,   // every attempt succeeded
+    SomeFailed = 1,     // some succeeded, some failed
+    NoneConnected = 2,  // attempts, none of them succeeded
+    NotPolled = 3,      // no attempt
 };
 
 // One cell of the map: the day's state times two, plus one when alarms were reported. A larger cell

@@ -15,10 +15,10 @@ constexpr double kSeparatorPixels = 8.0;
 
 // The colours of the cells, by cell value: each state, and a darker shade of it with alarms.
 const QColor kStateColours[] = {
-    QColor(232, 232, 232),  // not polled
     QColor(92, 184, 92),    // every attempt connected
     QColor(240, 173, 78),   // some failed
     QColor(217, 83, 79),    // none connected
+    QColor(200, 200, 200),  // not polled
 };
 constexpr int kAlarmDarker = 160;  // QColor::darker's factor for a day with alarms
 

@@ -27,7 +27,7 @@ using namespace model_test;
 // A cell as one letter: '.' not polled, 'g' every attempt connected, 'y' some failed, 'r' none
 // connected; upper case when alarms were reported.
 char Letter(DayCell cell) {
-    static const char letters[] = "..ggyyrr";
+    static const char letters[] = "ggyyrr..";
     const char letter = letters[cell & 7];
     return HasAlarms(cell) && letter != '.' ? static_cast<char>(letter - 'a' + 'A') : letter;
 }
@@ -157,10 +157,10 @@ TEST(SiteDayMap, DetailCountsAttemptsAndAlarmsOfTheDay) {
 
 TEST(SiteDayMap, CellValuesRiseWithHowBadTheDayWas) {
     const DayCell order[] = {
-        MakeDayCell(DayState::NotPolled, false),   MakeDayCell(DayState::AllConnected, false),
-        MakeDayCell(DayState::AllConnected, true), MakeDayCell(DayState::SomeFailed, false),
-        MakeDayCell(DayState::SomeFailed, true),   MakeDayCell(DayState::NoneConnected, false),
-        MakeDayCell(DayState::NoneConnected, true)};
+        MakeDayCell(DayState::AllConnected, false),  MakeDayCell(DayState::AllConnected, true),
+        MakeDayCell(DayState::SomeFailed, false),    MakeDayCell(DayState::SomeFailed, true),
+        MakeDayCell(DayState::NoneConnected, false), MakeDayCell(DayState::NoneConnected, true),
+        MakeDayCell(DayState::NotPolled, false)};
     for (std::size_t i = 1; i < std::size(order); ++i) EXPECT_LT(order[i - 1], order[i]);
     for (const DayCell cell : order) {
         EXPECT_LT(cell, kDayCellValues);

@@ -56,8 +56,8 @@ QStringList DrawnRows(SiteDayChart& map, int rows, int days) {
             QChar letter = QLatin1Char('?');
             for (int cell = 0; cell < kelvane::kDayCellValues; ++cell) {
                 if (SiteDayLayer::CellColour(static_cast<DayCell>(cell)).rgb() != pixel) continue;
-                const char letters[] = "..ggyyrr";
-                letter = QLatin1Char(kelvane::HasAlarms(static_cast<DayCell>(cell)) && cell > 1
+                const char letters[] = "ggyyrr..";
+                letter = QLatin1Char(kelvane::HasAlarms(static_cast<DayCell>(cell)) && letters[cell] != '.'
                                          ? static_cast<char>(letters[cell] - 'a' + 'A')
                                          : letters[cell]);
             }
