@@ -95,8 +95,13 @@ QTabWidget* AttentionPanel::TabsWith(QWidget& sites) {
     tabs_ = new QTabWidget;
     tabs_->setObjectName(QStringLiteral("SiteTabs"));
     tabs_->setDocumentMode(true);
+    // The tabs run below the tree, which keeps its place in the window; the pane asks for no more
+    // height than the tree's pane alone did, so the window's smallest size stays as it was.
+    tabs_->setTabPosition(QTabWidget::South);
+    setMinimumSize(1, 1);
     tabs_->addTab(&sites, QStringLiteral("S&ites"));
     tabs_->addTab(this, QString());
+    tabs_->setMinimumHeight(sites.minimumSizeHint().height());
     ShowTabText();
     return tabs_;
 }

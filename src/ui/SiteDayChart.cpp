@@ -87,6 +87,7 @@ SiteDayChart::SiteDayChart(const Locale& locale, const SiteTreeModel& tree, QWid
 
     layer_ = new SiteDayLayer(xAxis, yAxis);
     layer_->SetCells(&map_, &order_);
+    BuildKey();
 
     // The days move as on the other charts; dragging moves the rows as well. A double-click would
     // follow the click that chooses a cell, so it does not go home: Home does.
@@ -100,6 +101,37 @@ SiteDayChart::SiteDayChart(const Locale& locale, const SiteTreeModel& tree, QWid
     connect(&tree_, &QAbstractItemModel::modelReset, this, &SiteDayChart::TreeOrderChanged);
     connect(&tree_, &QAbstractItemModel::layoutChanged, this, &SiteDayChart::TreeOrderChanged);
     GoHome();
+}
+
+void SiteDayChart::BuildKey() {
+    // The key to the colours runs along the bottom, one line; its entries are bars without data.
+    legend->setVisible(true);
+    axisRect()->insetLayout()->take(legend);
+    plotLayout()->addElement(1, 0, legend);
+    plotLayout()->setRowStretchFactor(1, 0.001);
+    legend->setFillOrder(QCPLayoutGrid::foColumnsFirst);
+    legend->setBorderPen(Qt::NoPen);
+    QFont keyFont = font();
+    keyFont.setPixelSize(10);
+    legend->setFont(keyFont);
+    legend->setIconSize(12, 7);
+    legend->setMargins(QMargins(5, 2, 5, 2));
+    layer_->removeFromLegend();
+    const struct {
+        DayState state;
+        bool alarms;
+        const char* name;
+    } keys[] = {{DayState::AllConnected, false, "All connected"},
+                {DayState::SomeFailed, false, "Some failed"},
+                {DayState::NoneConnected, false, "None connected"},
+                {DayState::NotPolled, false, "Not polled"},
+                {DayState::SomeFailed, true, "Darker: alarms reported"}};
+    for (const auto& key : keys) {
+        auto* entry = new QCPBars(xAxis, yAxis);
+        entry->setName(QLatin1String(key.name));
+        entry->setPen(Qt::NoPen);
+        entry->setBrush(SiteDayLayer::CellColour(MakeDayCell(key.state, key.alarms)));
+    }
 }
 
 void SiteDayChart::SourceChanged() {

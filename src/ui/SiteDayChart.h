@@ -74,6 +74,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The key to the colours, below the map.
+    void BuildKey();
     // The rows' order from the tree, then a drawing when shown.
     void TreeOrderChanged();
     // order_ := the map's rows of the sites the tree shows, in its order.
