@@ -307,11 +307,11 @@ sites="$(value sites <<< "$out")"
 attempts="$(value attempts <<< "$out")"
 echo "sites $sites, attempts $attempts"
 
-section "bench_load on the dense log: load and attention (best of 3)"
+section "bench_load on the dense log: load and attention (best of 3; attention best of 5 in each)"
 log_period "$dense"
 dense_load="" dense_attention=""
 for run in 1 2 3; do
-    out="$("$bin/bench_load" "$dense" --start "$start" --end "$end" --days 0 --runs 1)" || fail "bench_load failed"
+    out="$("$bin/bench_load" "$dense" --start "$start" --end "$end" --days 0)" || fail "bench_load failed"
     l="$(value load_seconds <<< "$out")"
     a="$(value attention_seconds <<< "$out")"
     echo "run $run: load $l s, attention and worst sites $a s"

@@ -169,8 +169,10 @@ std::string AttentionJson(const Attention& attention) {
         o["site"] = s ? json(s->site->Name) : json(nullptr);
         o["lastSuccess"] = s ? Time(s->lastSuccess) : json(nullptr);
         o["lastAttempt"] = Time(s ? s->lastAttempt : attention.LatestAttempt());
-        o["silenceHours"] =
-            s ? Hours(s->SilenceDays(attention.Now())) : Hours(attention.Now() - attention.LatestAttempt());
+        // A site's time since its last success (null when it never connected); the poller's since the
+        // latest attempt (null when nothing was ever written).
+        const TDateTime since = s ? s->lastSuccess : attention.LatestAttempt();
+        o["silenceHours"] = since == 0 ? json(nullptr) : Hours(attention.Now() - since);
         o["usualIntervalHours"] = s ? Hours(s->usualInterval) : json(nullptr);
         o["allowanceHours"] = s ? Hours(s->allowance) : json(nullptr);
         o["detail"] = row.detail;

@@ -83,6 +83,37 @@ namespace {
 
 constexpr auto kEarlier = [](const TAlConn& c, TDateTime t) { return c.Time < t; };
 
+// The median gap between consecutive attempts in time order, in days, gaps in whole seconds; 0 below
+// three attempts.
+double MedianGap(const ChunkedArray<TAlConn>& conns) {
+    if (conns.size() < static_cast<std::size_t>(kUsualIntervalMinAttempts)) return 0;
+    // Scratch room kept by each thread from site to site.
+    thread_local std::vector<std::int32_t> gaps;
+    gaps.resize(conns.size() - 1);
+    std::int32_t* gap = gaps.data();
+    TDateTime previous = conns[0].Time;
+    bool first = true;
+    for (std::size_t c = 0; c < conns.ChunkCount(); ++c) {
+        const auto [items, n] = conns.Chunk(c);
+        for (std::size_t i = 0; i < n; ++i) {
+            const TDateTime time = items[i].Time;
+            if (!first) {
+                // Rounded half up; never below 0, as the attempts are in time order.
+                *gap++ =
+                    static_cast<std::int32_t>(std::clamp((time - previous) * 86400 + 0.5, 0.0, 2147483647.0));
+            }
+            first = false;
+            previous = time;
+        }
+    }
+    const auto middle = gaps.begin() + static_cast<std::ptrdiff_t>(gaps.size() / 2);
+    std::nth_element(gaps.begin(), middle, gaps.end());
+    double median = *middle;
+    // An even count: the mean of the two middle gaps; the lower one is the largest of the lower half.
+    if (gaps.size() % 2 == 0) median = (median + *std::max_element(gaps.begin(), middle)) / 2;
+    return median / 86400;
+}
+
 }  // namespace
 
 std::int32_t TAlSite::ConnsAt(TDateTime time) const {
@@ -157,6 +188,11 @@ void TAlSite::UpdateConnSummary() {
         conns_.CopyFrom(sorted);
         BuildConnSummary(0);
     }
+    // Every attempt was just read: the usual interval costs little more now, while they are at hand.
+    if (fromChunk == 0) {
+        usualInterval_ = MedianGap(conns_);
+        usualIntervalOf_ = conns_.size();
+    }
     LastConnect = 0;
     LastAttempt = 0;
     FirstConnect = 0;
@@ -225,6 +261,42 @@ void TAlSite::ConnStatsInFilter(std::int32_t& count, std::uint32_t& onlineSecs) 
             onlineSecs += counted ? conn.OnlineSecs : 0;
         }
     }
+}
+
+TAlSite::ConnTally TAlSite::TallyConns(TDateTime start, TDateTime end) const {
+    ConnTally tally;
+    for (std::size_t c = 0; c < conns_.ChunkCount(); ++c) {
+        const auto [conns, n] = conns_.Chunk(c);
+        if (connSummaryValid_) {
+            const ChunkSummary& s = connSummary_[c];
+            if (s.first > end) return tally;
+            if (s.last < start) continue;
+            if (!(s.first < start) && !(s.last > end)) {
+                tally.successes += static_cast<std::int32_t>(s.count);  // the whole chunk lies in the window
+                tally.failures += static_cast<std::int32_t>(n - s.count);
+                tally.onlineSecs += s.value;
+                continue;
+            }
+        }
+        for (std::size_t i = 0; i < n; ++i) {
+            const TAlConn& conn = conns[i];
+            if (conn.Time > end) return tally;
+            if (conn.Time < start) continue;
+            const bool success = conn.IsSuccessful();
+            tally.successes += success;
+            tally.failures += !success;
+            tally.onlineSecs += success ? conn.OnlineSecs : 0;
+        }
+    }
+    return tally;
+}
+
+double TAlSite::UsualInterval() const {
+    if (usualIntervalOf_ != conns_.size()) {
+        usualInterval_ = MedianGap(conns_);
+        usualIntervalOf_ = conns_.size();
+    }
+    return usualInterval_;
 }
 
 std::int32_t TAlSite::ConnCountInFilter() const {

@@ -17,6 +17,9 @@
 
 namespace kelvane {
 
+// A site needs this many attempts before it has a usual interval.
+inline constexpr int kUsualIntervalMinAttempts = 3;
+
 // One site: its connection attempts, units, summaries and filter window.
 class TAlSite {
 public:
@@ -81,6 +84,22 @@ public:
     std::uint32_t OnlineSecsInFilter() const;
     // Both of the above in one scan.
     void ConnStatsInFilter(std::int32_t& count, std::uint32_t& onlineSecs) const;
+    // The successful and failed attempts from start to end (both included) and the successful ones'
+    // seconds online; whole chunks inside the window answer from their sums (32-bit per chunk, as
+    // the tree's figures). Needs the attempts in time order, as UpdateConnSummary leaves them.
+    struct ConnTally {
+        std::int32_t successes = 0;
+        std::int32_t failures = 0;
+        std::uint64_t onlineSecs = 0;
+    };
+    ConnTally TallyConns(TDateTime start, TDateTime end) const;
+    // The usual interval: the median gap between consecutive attempts, in days (the mean of the two
+    // middle gaps for an even count; gaps counted in whole seconds); 0 below three attempts. Worked
+    // out while UpdateConnSummary reads every attempt, else here on first need after attempts were
+    // added, and kept: not to be asked for one site from two threads at once. Needs the attempts in
+    // time order.
+    double UsualInterval() const;
+
     // Union of the units' alarm bits in the window.
     std::uint32_t AlarmBitsInFilter() const;
     // Alarm texts of the union of the units' alarms in the window; empty for none.
@@ -104,6 +123,10 @@ private:
     // The first attempt added or changed since the last UpdateConnSummary (none when kConnsClean): the
     // chunks before its chunk keep their summaries, so following a log sums up only its last chunks.
     std::size_t connsDirtyFrom_ = 0;
+    // The usual interval and the number of attempts it was worked out for (none: kConnsClean); the
+    // times of the attempts only change by attempts being added, so the count tells whether it holds.
+    mutable double usualInterval_ = 0;
+    mutable std::size_t usualIntervalOf_ = kConnsClean;
     std::vector<std::unique_ptr<TAlUnit>> units_;
     std::vector<std::int32_t> unitNumbers_;  // units_[i]->Number at i
     std::unique_ptr<std::unordered_map<std::int32_t, TAlUnit*>> unitIndex_;

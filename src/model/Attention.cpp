@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <limits>
 
 #include "model/Alarmconsts.h"
 #include "platform/Parallel.h"
@@ -34,88 +35,23 @@ int ExplainingLinkError(std::uint32_t status) {
     return static_cast<int>(std::bit_width(bits)) - 1;
 }
 
-// The median of the gaps between consecutive attempts (in time order), or 0 below three attempts.
-// gaps is scratch room, reused from site to site.
-double MedianGap(const ChunkedArray<TAlConn>& conns, std::vector<double>& gaps) {
-    if (conns.size() < static_cast<std::size_t>(kUsualIntervalMinAttempts)) return 0;
-    gaps.clear();
-    gaps.reserve(conns.size() - 1);
-    TDateTime previous = conns[0].Time;
-    bool first = true;
-    for (std::size_t c = 0; c < conns.ChunkCount(); ++c) {
-        const auto [items, n] = conns.Chunk(c);
-        for (std::size_t i = 0; i < n; ++i) {
-            if (first) {
-                first = false;
-                continue;
-            }
-            gaps.push_back(items[i].Time - previous);
-            previous = items[i].Time;
-        }
-    }
-    const std::size_t middle = gaps.size() / 2;
-    std::nth_element(gaps.begin(), gaps.begin() + static_cast<std::ptrdiff_t>(middle), gaps.end());
-    const double upper = gaps[middle];
-    if (gaps.size() % 2 != 0) return upper;
-    // An even count: the mean of the two middle gaps; the lower one is the largest of the lower half.
-    const double lower = *std::max_element(gaps.begin(), gaps.begin() + static_cast<std::ptrdiff_t>(middle));
-    return (lower + upper) / 2;
-}
-
-// Adds the attempts of both periods to the site's figures.
-void CountAttempts(const ChunkedArray<TAlConn>& conns, const Periods& p, SiteAttention& out) {
-    auto it = std::lower_bound(conns.begin(), conns.end(), p.beforeStart,
-                               [](const TAlConn& c, TDateTime t) { return c.Time < t; });
-    for (; it != conns.end(); ++it) {
-        const TAlConn& conn = *it;
-        if (conn.Time > p.periodEnd) break;
-        PeriodFigures& f = conn.Time < p.periodStart ? out.before : out.period;
-        if (conn.IsSuccessful()) {
-            ++f.successes;
-            f.onlineSecs += conn.OnlineSecs;
-        } else {
-            ++f.failures;
-        }
-    }
-}
-
-// The codes of one event list in both periods, and how many events of this period and the one before
-// carry a code; mask is the site's EventMask.
-struct EventCodes {
-    std::uint32_t before = 0;
-    std::uint32_t period = 0;
-    std::int64_t beforeEvents = 0;
-    std::int64_t periodEvents = 0;
-};
-
-EventCodes ScanEvents(const EventList& list, const Periods& p, std::uint32_t mask) {
-    EventCodes codes;
-    const auto& items = list.Items();
-    auto it = std::lower_bound(items.begin(), items.end(), p.beforeStart,
-                               [](const TAlUnitAlarm& e, TDateTime t) { return TDateTime{e.Time} < t; });
-    for (; it != items.end(); ++it) {
-        const TDateTime time = it->Time;
-        if (time > p.periodEnd) break;
-        const std::uint32_t bits = it->Bits & mask;
-        if (bits == 0) continue;
-        if (time < p.periodStart) {
-            codes.before |= bits;
-            ++codes.beforeEvents;
-        } else {
-            codes.period |= bits;
-            ++codes.periodEvents;
-        }
-    }
-    return codes;
-}
-
 void ComputeSite(const TAlSite& site, const Periods& p, const AttentionOptions& options, TDateTime now,
-                 std::vector<double>& gaps, SiteAttention& out) {
+                 SiteAttention& out) {
     out.site = &site;
     out.lastSuccess = site.LastConnect;
     out.lastAttempt = site.LastAttempt;
+    out.usualInterval = site.UsualInterval();
+    // The period before ends just before Start.
+    const TDateTime beforeEnd = std::nextafter(p.periodStart, -std::numeric_limits<TDateTime>::infinity());
+    const TAlSite::ConnTally period = site.TallyConns(p.periodStart, p.periodEnd);
+    const TAlSite::ConnTally before = site.TallyConns(p.beforeStart, beforeEnd);
+    out.period.successes = period.successes;
+    out.period.failures = period.failures;
+    out.period.onlineSecs = period.onlineSecs;
+    out.before.successes = before.successes;
+    out.before.failures = before.failures;
+    out.before.onlineSecs = before.onlineSecs;
     const auto& conns = site.Conns();
-    out.usualInterval = MedianGap(conns, gaps);
     out.allowance = std::max(options.overdueHours / 24.0, 2 * out.usualInterval);
     out.overdue = out.lastSuccess == 0 || now - out.lastSuccess > out.allowance;
     if (!conns.empty()) {
@@ -123,21 +59,22 @@ void ComputeSite(const TAlSite& site, const Periods& p, const AttentionOptions& 
         out.failing = !latest.IsSuccessful();
         if (out.failing) out.failLinkError = ExplainingLinkError(latest.Status);
     }
-    CountAttempts(conns, p, out);
 
     const std::uint32_t mask = site.EventMask & kCodeBits;
     for (int u = 0; u < site.UnitCount(); ++u) {
         const TAlUnit& unit = *site.UnitAt(u);
-        const EventCodes alarms = ScanEvents(unit.Alarms(), p, mask);
-        const EventCodes trips = ScanEvents(unit.Trips(), p, mask);
-        out.period.alarmEvents += alarms.periodEvents;
-        out.before.alarmEvents += alarms.beforeEvents;
+        const EventList::Tally alarms = unit.Alarms().TallyIn(p.periodStart, p.periodEnd, mask);
+        const EventList::Tally alarmsBefore = unit.Alarms().TallyIn(p.beforeStart, beforeEnd, mask);
+        const std::uint32_t trips = unit.Trips().TallyIn(p.periodStart, p.periodEnd, mask).bits;
+        const std::uint32_t tripsBefore = unit.Trips().TallyIn(p.beforeStart, beforeEnd, mask).bits;
+        out.period.alarmEvents += alarms.events;
+        out.before.alarmEvents += alarmsBefore.events;
         UnitCodeChange change;
         change.unit = unit.Number;
-        change.newAlarms = alarms.period & ~alarms.before;
-        change.newTrips = trips.period & ~trips.before;
-        change.clearedAlarms = alarms.before & ~alarms.period;
-        change.clearedTrips = trips.before & ~trips.period;
+        change.newAlarms = alarms.bits & ~alarmsBefore.bits;
+        change.newTrips = trips & ~tripsBefore;
+        change.clearedAlarms = alarmsBefore.bits & ~alarms.bits;
+        change.clearedTrips = tripsBefore & ~trips;
         if (change.newAlarms | change.newTrips | change.clearedAlarms | change.clearedTrips)
             out.codeChanges.push_back(change);
     }
@@ -188,11 +125,10 @@ Attention::Attention(const TAlSiteList& sites, const AttentionOptions& options) 
     const int threads = static_cast<int>(std::clamp<std::int64_t>(
         attempts / std::max<std::int64_t>(options.attemptsPerThread, 1), 1, WorkerThreads()));
     RunOnThreads(threads, [&](int k) {
-        std::vector<double> gaps;
         const int first = static_cast<int>(static_cast<std::int64_t>(count) * k / threads);
         const int last = static_cast<int>(static_cast<std::int64_t>(count) * (k + 1) / threads);
         for (int i = first; i < last; ++i)
-            ComputeSite(*sites.SiteAt(i), p, options_, now_, gaps, sites_[static_cast<std::size_t>(i)]);
+            ComputeSite(*sites.SiteAt(i), p, options_, now_, sites_[static_cast<std::size_t>(i)]);
     });
 
     byAddressIndex_.resize(sites_.size());
@@ -300,6 +236,11 @@ std::string SilenceText(double days) {
     if (seconds < 3600) return CountText(seconds / 60, "min", "min");
     if (seconds < 48 * 3600) return CountText(seconds / 3600, "h", "h");
     return CountText(seconds / 86400, "day", "days");
+}
+
+std::string OverdueStatusText(int overdue) {
+    if (overdue == 0) return "no site overdue";
+    return CountText(overdue, "site", "sites") + " overdue";
 }
 
 std::string PollerSilentText(double days) {

@@ -11,8 +11,6 @@ namespace kelvane {
 
 // The "Overdue after" setting's default, in hours.
 inline constexpr int kDefaultOverdueHours = 24;
-// A site needs this many attempts before it has a usual interval.
-inline constexpr int kUsualIntervalMinAttempts = 3;
 
 // What the attention figures are computed for.
 struct AttentionOptions {
@@ -91,7 +89,10 @@ struct WorstRow {
 };
 
 // The attention figures of a site list, as its last SetFilter left it, for one moment "now":
-// computed in one pass over the sites (each site's attempts once, its events of the two periods).
+// computed in one pass over the sites, the attempts and events of the two periods from their chunk
+// sums and each site's usual interval as the site keeps it (TAlSite::UsualInterval). It points into
+// the list: compute it again when the list changes or is replaced (after a Refresh, a load, an append
+// taken in).
 class Attention {
 public:
     // Nothing computed: no sites, now 0.
@@ -145,6 +146,9 @@ private:
 // How long a silence lasts, as the list shows it: "45 min" under an hour, "31 h" under two days,
 // then "4 days" (whole units, rounded down).
 std::string SilenceText(double days);
+
+// The status bar's words for the overdue sites: "3 sites overdue", "1 site overdue", "no site overdue".
+std::string OverdueStatusText(int overdue);
 
 // The poller's row: "No attempt written for 30 h: is the poller running?".
 std::string PollerSilentText(double days);

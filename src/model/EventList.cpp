@@ -147,6 +147,34 @@ std::uint32_t EventList::BitsIn(TDateTime start, TDateTime end) const {
     return bits;
 }
 
+EventList::Tally EventList::TallyIn(TDateTime start, TDateTime end, std::uint32_t mask) const {
+    Tally tally;
+    for (std::size_t c = 0; c < items_.ChunkCount(); ++c) {
+        if (summaryValid_) {
+            const ChunkSummary& s = summary_[c];
+            if (s.first > end) return tally;
+            if (s.last < start) continue;
+            // A whole chunk inside the window whose bits the mask keeps: every event of it counts.
+            if (!(s.first < start) && !(s.last > end) && (s.value & ~mask) == 0) {
+                tally.bits |= s.value;
+                tally.events += s.count;
+                continue;
+            }
+        }
+        const auto [events, n] = items_.Chunk(c);
+        for (std::size_t i = 0; i < n; ++i) {
+            const TAlUnitAlarm& e = events[i];
+            if (e.Time > end) return tally;
+            // An event with no bits at all counts as the chunk sums count it; one whose bits the mask
+            // clears does not.
+            if (e.Time < start || (e.Bits != 0 && (e.Bits & mask) == 0)) continue;
+            tally.bits |= e.Bits & mask;
+            ++tally.events;
+        }
+    }
+    return tally;
+}
+
 void EventList::SortItems() {
     std::vector<TAlUnitAlarm> sorted;
     items_.CopyTo(sorted);

@@ -26,6 +26,14 @@ public:
     // The bits of the events from start to end (both included), in ascending order as Sort leaves
     // them: the scan stops at the first event after end.
     std::uint32_t BitsIn(TDateTime start, TDateTime end) const;
+    // The bits joined (masked) and the number of events from start to end (both included), leaving out
+    // the events whose bits mask clears entirely; as BitsIn, whole chunks inside the window answer
+    // from their sums.
+    struct Tally {
+        std::uint32_t bits = 0;
+        std::int64_t events = 0;
+    };
+    Tally TallyIn(TDateTime start, TDateTime end, std::uint32_t mask) const;
 
     int Count() const { return static_cast<int>(items_.size()); }
     // The event at an index; throws outside the list.

@@ -12,6 +12,7 @@
 #include "TestSupport.h"
 #include "model/AlSiteList.h"
 #include "model/Attention.h"
+#include "model/EventList.h"
 #include "reports/AttentionCheck.h"
 
 namespace kelvane {
@@ -412,6 +413,90 @@ TEST(Attention, SitesSharedOutAmongThreadsGiveTheSameFigures) {
     EXPECT_EQ(a.FailingCount(), b.FailingCount());
 }
 
+// The attempts' tally of a window against a plain recount, for windows that cut the chunks anywhere.
+TEST(ConnTally, MatchesARecountForAnyWindow) {
+    TAlSite site("Alpha", "");
+    const TDateTime first = At(2006, 11, 1);
+    for (int i = 0; i < 700; ++i)
+        AddAttempt(&site, first + i * kHour, i % 7 == 0 ? 0 : 30 + i, i % 13 == 0 ? kNoCall : 0);
+    site.UpdateConnSummary();
+    for (int from = -3; from < 720; from += 37) {
+        for (int length : {0, 1, 15, 16, 130, 400, 800}) {
+            const TDateTime start = first + from * kHour;
+            const TDateTime end = start + length * kHour;
+            TAlSite::ConnTally expected;
+            for (const TAlConn& c : site.Conns()) {
+                if (c.Time < start || c.Time > end) continue;
+                c.IsSuccessful() ? ++expected.successes : ++expected.failures;
+                expected.onlineSecs += c.IsSuccessful() ? c.OnlineSecs : 0;
+            }
+            const TAlSite::ConnTally tally = site.TallyConns(start, end);
+            EXPECT_EQ(tally.successes, expected.successes) << from << " " << length;
+            EXPECT_EQ(tally.failures, expected.failures) << from << " " << length;
+            EXPECT_EQ(tally.onlineSecs, expected.onlineSecs) << from << " " << length;
+        }
+    }
+}
+
+// The usual interval the site keeps holds after attempts are appended (as following a log does),
+// after attempts that arrive out of order, and is worked out on first need when no summing up read
+// every attempt.
+TEST(UsualInterval, FollowsTheAttemptsAsTheyAreAdded) {
+    // A fresh site of the same attempts, its interval worked out from nothing.
+    auto fresh = [](const TAlSite& site) {
+        TAlSite copy("Copy", "");
+        for (const TAlConn& c : site.Conns()) copy.AddConn(c);
+        copy.UpdateConnSummary();
+        return copy.UsualInterval();
+    };
+    TAlSite site("Alpha", "");
+    const TDateTime t = At(2006, 11, 1);
+    for (int i = 0; i < 300; ++i) AddAttempt(&site, t + i * kHour, 60);
+    site.UpdateConnSummary();
+    EXPECT_NEAR(site.UsualInterval() * 24, 1, 1e-9);
+    // 400 attempts every 6 hours appended: now most gaps are 6 h.
+    for (int i = 0; i < 400; ++i) AddAttempt(&site, t + 300 * kHour + i * 6 * kHour, 60);
+    site.UpdateConnSummary();
+    EXPECT_NEAR(site.UsualInterval() * 24, 6, 1e-9);
+    EXPECT_EQ(site.UsualInterval(), fresh(site));
+    // Attempts in between, out of order: sorted, the gaps are those of the new order.
+    for (int i = 0; i < 500; ++i) AddAttempt(&site, t + (i * 2 + 1) * kHour / 2, 60);
+    site.UpdateConnSummary();
+    EXPECT_NEAR(site.UsualInterval() * 24, 0.5, 1e-9);
+    EXPECT_EQ(site.UsualInterval(), fresh(site));
+    // A changed attempt keeps its time: the interval stays.
+    const std::uint32_t online = 0;
+    ASSERT_TRUE(site.ReviseConn(t, 0, kNoCall, &online));
+    site.UpdateConnSummary();
+    EXPECT_EQ(site.UsualInterval(), fresh(site));
+}
+
+// The tally of a window against a plain recount, for windows that cut the event chunks anywhere,
+// with and without a mask that clears some events' bits, and with events that carry no bits.
+TEST(EventTally, MatchesARecountForAnyWindow) {
+    EventList list;
+    for (int i = 0; i < 700; ++i) list.Add(i % 97 == 0 ? 0u : 1u << (i % 5), At(2006, 11, 1) + i * kHour);
+    list.Sort();
+    const TDateTime first = At(2006, 11, 1);
+    for (const std::uint32_t mask : {0xFFFFu, 0xFFFFu & ~(1u << 3)}) {
+        for (int from = -3; from < 720; from += 37) {
+            for (int length : {0, 1, 15, 16, 130, 400, 800}) {
+                const TDateTime start = first + from * kHour;
+                const TDateTime end = start + length * kHour;
+                EventList::Tally expected;
+                for (const TAlUnitAlarm& e : list.Items()) {
+                    if (e.Time < start || e.Time > end || (e.Bits != 0 && (e.Bits & mask) == 0)) continue;
+                    expected.bits |= e.Bits & mask;
+                    ++expected.events;
+                }
+                const EventList::Tally tally = list.TallyIn(start, end, mask);
+                EXPECT_EQ(tally.bits, expected.bits) << mask << " " << from << " " << length;
+                EXPECT_EQ(tally.events, expected.events) << mask << " " << from << " " << length;
+            }
+        }
+    }
+}
+
 TEST(Attention, AnEmptyListHasNothingToSay) {
     Sites sites;
     const Attention a = sites.Compute();
@@ -431,6 +516,9 @@ TEST(Attention, SilenceTexts) {
     };
     for (const auto& c : cases) EXPECT_EQ(SilenceText(c.hours / 24), c.text) << c.hours;
     EXPECT_EQ(PollerSilentText(30.0 / 24), "No attempt written for 30 h: is the poller running?");
+    EXPECT_EQ(OverdueStatusText(0), "no site overdue");
+    EXPECT_EQ(OverdueStatusText(1), "1 site overdue");
+    EXPECT_EQ(OverdueStatusText(3), "3 sites overdue");
 }
 
 TEST(AttentionCheck, StatusByThresholds) {
