@@ -147,13 +147,11 @@ void AttentionPanel::Show() {
     }
     tree_.SetMarks(std::move(marks));
 
-    const int overdue = attention_.OverdueCount();
+    // Nothing loaded, nothing to say; else the count, after the poller's silence when it applies.
     QString text;
-    if (overdue > 0)
-        text =
-            QStringLiteral("%1 %2 overdue").arg(QLocale().toString(overdue), overdue == 1 ? "site" : "sites");
-    if (attention_.PollerSilent())
-        text = QStringLiteral("Poller silent") + (text.isEmpty() ? "" : "; ") + text;
+    if (attention_.SiteCount() > 0)
+        text = QString::fromStdString(OverdueStatusText(attention_.OverdueCount()));
+    if (attention_.PollerSilent()) text = QStringLiteral("Poller silent; ") + text;
     status_->setText(text);
     ShowTabText();
 }

@@ -237,7 +237,7 @@ void AttentionTest::followedAppendShowsANewOverdueSite() {
     QVERIFY(window.form->LoadLog(log, false));
     QTableView* list = ShowAttentionTab(*window.form);
     QCOMPARE(TableTexts(*list), QStringList());
-    QCOMPARE(Find<QLabel>(*window.form, "OverdueStatus")->text(), QString());
+    QCOMPARE(Find<QLabel>(*window.form, "OverdueStatus")->text(), QStringLiteral("no site overdue"));
 
     // The poller writes a site that cannot be reached: it never connected, so it is overdue at once.
     Append(log, Header(3, now.addSecs(-60), "Foxtrot") + "Portix Error: TAPI: Couldn't connect call\r\n");
