@@ -1,11 +1,12 @@
 // bench_follow_window: in the window, the time from writing appended lines to a followed log to the
 // tree showing the new attempts (the settling wait of the watcher included). Prints "name value" pairs.
 //
-//   bench_follow_window LOG [--work DIR] [--append-mib N]
+//   bench_follow_window LOG [--work DIR] [--append-mib N] [--attention-tab]
 //
 // All but the last N MiB (1 by default) of the log, cut at a line end, are copied to a working file in
 // DIR (the log's folder by default) and opened in the window with every attempt in the period; then
 // the rest is appended in one write, and the clock runs until the status bar tells of the new attempts.
+// With --attention-tab the Attention tab beside the tree is in front while the lines arrive.
 
 #include <QApplication>
 #include <QDate>
@@ -13,6 +14,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QSettings>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QThread>
 #include <fstream>
@@ -64,16 +66,20 @@ int main(int argc, char** argv) {
     QString log;
     QString work;
     qint64 appendMiB = 1;
+    bool attentionTab = false;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--work") && i + 1 < args.size()) {
             work = args[++i];
         } else if (args[i] == QLatin1String("--append-mib") && i + 1 < args.size()) {
             appendMiB = args[++i].toLongLong();
+        } else if (args[i] == QLatin1String("--attention-tab")) {
+            attentionTab = true;
         } else if (log.isEmpty()) {
             log = args[i];
         } else {
-            FailWith(kProgram, "usage: bench_follow_window LOG [--work DIR] [--append-mib N]");
+            FailWith(kProgram,
+                     "usage: bench_follow_window LOG [--work DIR] [--append-mib N] [--attention-tab]");
         }
     }
     if (log.isEmpty()) FailWith(kProgram, "no LOG given");
@@ -92,6 +98,11 @@ int main(int argc, char** argv) {
     TForm1 form(settings);
     form.show();
     if (!form.LoadLog(followed, false)) FailWith(kProgram, "the load was cancelled");
+    if (attentionTab) {
+        auto* tabs = form.findChild<QTabWidget*>(QStringLiteral("SiteTabs"));
+        if (!tabs) FailWith(kProgram, "no Attention tab");
+        tabs->setCurrentIndex(1);
+    }
     auto* status = form.findChild<QLabel*>(QStringLiteral("FollowStatus"));
     if (!status) FailWith(kProgram, "no follow status");
     // Let the first look at the file after the load pass.
@@ -110,7 +121,8 @@ int main(int argc, char** argv) {
         QThread::msleep(1);
     }
     QCoreApplication::processEvents();  // the repaint of the tree
-    std::printf("appended_bytes %lld\nwrite_to_tree_ms %.1f\nstatus %s\n", size - cut,
+    std::printf("appended_bytes %lld\n%s %.1f\nstatus %s\n", size - cut,
+                attentionTab ? "write_to_window_attention_tab_ms" : "write_to_tree_ms",
                 Milliseconds(Clock::now() - t0), status->text().toUtf8().constData());
     QFile::remove(followed);
     return 0;

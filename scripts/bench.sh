@@ -26,7 +26,10 @@
 #     and on the dense log;
 #   - bench_follow: 1 MiB and then 16 MiB appended to the loaded large log and continued (with the
 #     filter and the tree rows), against loading those bytes on their own plus one Refresh; and
-#     bench_follow_window: in the window, from writing 1 MiB to a followed log to the tree showing it;
+#     bench_follow_window: in the window, from writing 1 MiB to a followed log to the tree showing it,
+#     and again with the Attention tab in front;
+#   - bench_map: the sites-by-days map of 2,000 and 10,000 sites over 365 days, counted and drawn as
+#     its tab comes to the front;
 #   - bench_store: the operator's record at 100,000 records over the dense log's sites (import, file
 #     size, open, read, a site's history, one change) and the attention figures read through it;
 #   - bench_tree: on logs it writes itself, a heading click with every site expanded (2,000 and
@@ -76,7 +79,7 @@ echo "packages ready"
 section "Build build-bench/ (Release)"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build "$build" -j2 --target kelvane-genlog kelvane-report bench_load bench_window bench_tree bench_core \
-    bench_follow bench_follow_window bench_store
+    bench_follow bench_follow_window bench_store bench_map
 
 # ---- Logs ----
 
@@ -380,6 +383,22 @@ follow_win_out="$(QT_QPA_PLATFORM=offscreen "$bin/bench_follow_window" "$big" --
 }
 echo "$follow_win_out"
 follow_win="$(value write_to_tree_ms <<< "$follow_win_out")"
+follow_att_out="$(QT_QPA_PLATFORM=offscreen "$bin/bench_follow_window" "$big" --work "$dir" --attention-tab \
+    2> "$err_file")" || {
+    cat "$err_file" >&2
+    fail "bench_follow_window --attention-tab failed"
+}
+echo "$follow_att_out"
+follow_att="$(value write_to_window_attention_tab_ms <<< "$follow_att_out")"
+
+section "bench_map (offscreen; best of 5)"
+map_out="$(QT_QPA_PLATFORM=offscreen "$bin/bench_map" 2> "$err_file")" || {
+    cat "$err_file" >&2
+    fail "bench_map failed"
+}
+echo "$map_out"
+map2k="$(value map_2000_sites_365_days_tab_shown_ms <<< "$map_out")"
+map10k="$(value map_10000_sites_365_days_tab_shown_ms <<< "$map_out")"
 
 section "bench_store (the operator's record, 100,000 records; attention through it on the dense log)"
 "$bin/bench_store" "$dense" 2> "$err_file" || {
@@ -504,4 +523,11 @@ function row(name, fig, bound, ok) { printf "%-44s %-16s %-30s %s\n", name, fig,
 BEGIN {
     row("site search, slowest key, 100,000 sites", sprintf("%.2f ms", s), "< 100 ms", s < 100)
     row("  the same with every site expanded", sprintf("%.2f ms", se), "< 500 ms", se < 500)
+}'
+awk -v fa="$follow_att" -v m2="$map2k" -v m10="$map10k" '
+function row(name, fig, bound, ok) { printf "%-44s %-16s %-30s %s\n", name, fig, bound, ok ? "PASS" : "FAIL" }
+BEGIN {
+    row("follow: 1 MiB to window, Attention tab", sprintf("%.0f ms", fa), "< 500 ms", fa < 500)
+    row("sites by days, 2,000 x 365 (counted, drawn)", sprintf("%.1f ms", m2), "< 100 ms", m2 < 100)
+    row("sites by days, 10,000 x 365 (counted, drawn)", sprintf("%.1f ms", m10), "< 300 ms", m10 < 300)
 }'

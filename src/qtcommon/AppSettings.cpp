@@ -92,4 +92,13 @@ void WriteLogDateOrder(QSettings& store, LogDateOrder order) {
     store.setValue(QString::fromLatin1(settings::kLogDateOrder), LogDateOrderText(order));
 }
 
+int ReadOverdueHours(QSettings& store) {
+    const int hours = ReadIntSetting(store, settings::kOverdueHours, kDefaultOverdueHours);
+    return hours >= 1 && hours <= settings::kMaxOverdueHours ? hours : kDefaultOverdueHours;
+}
+
+void WriteOverdueHours(QSettings& store, int hours) {
+    store.setValue(QString::fromLatin1(settings::kOverdueHours), QString::number(hours));
+}
+
 }  // namespace kelvane

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "model/Attention.h"
 #include "model/DateFilter.h"
 #include "platform/DateTime.h"
 #include "platform/Locale.h"
@@ -24,6 +25,10 @@ inline constexpr const char* kLogDateOrder = "Log/DateOrder";
 inline constexpr const char* kFollowLogs = "View/FollowLogs";  // "1" or "0"; on when absent
 // The operator's record file chosen in Settings (a path); the user's data folder when absent or empty.
 inline constexpr const char* kRecordsFile = "Records/File";
+// "Overdue after", in whole hours: how long a site may go without a success before the attention
+// list names it (unless its usual interval allows longer).
+inline constexpr const char* kOverdueHours = "Attention/OverdueHours";
+inline constexpr int kMaxOverdueHours = 24 * 365;
 inline constexpr int kMaxRecentFiles = 5;
 }  // namespace settings
 
@@ -47,6 +52,11 @@ void WriteRecentFiles(QSettings& store, const QStringList& paths);
 LogDateOrder ReadLogDateOrder(QSettings& store);
 
 void WriteLogDateOrder(QSettings& store, LogDateOrder order);
+
+// "Overdue after" in hours, from 1 to kMaxOverdueHours; kDefaultOverdueHours when nothing, or anything else,
+// is stored.
+int ReadOverdueHours(QSettings& store);
+void WriteOverdueHours(QSettings& store, int hours);
 
 // The stored text of an order, and the order of a stored text (false when it names none).
 QString LogDateOrderText(LogDateOrder order);

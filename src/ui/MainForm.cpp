@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QSettings>
 #include <QSplitter>
@@ -17,6 +18,7 @@
 #include <optional>
 
 #include "AppSettings.h"
+#include "AttentionPanel.h"
 #include "ChartPrinter.h"
 #include "ConnectionChart.h"
 #include "DecodedText.h"
@@ -37,6 +39,7 @@
 #include "QtLocale.h"
 #include "RecentFilesMenu.h"
 #include "SettingsDialog.h"
+#include "SiteDayChart.h"
 #include "SiteFinder.h"
 #include "SiteTreeModel.h"
 #include "SiteTreeView.h"
@@ -70,7 +73,10 @@ TForm1::TForm1(QSettings& settings, QStringList startupFiles, QWidget* parent)
     follower_ = new LogFollower(
         settings_, workspace_, *jobs_, [this](const WorkspaceChange& change) { ShowFollowed(change); },
         *this);
+    statusBar()->addPermanentWidget(attention_->StatusLabel());
     statusBar()->addPermanentWidget(follower_->StatusLabel());
+    // Following decides what "now" is for the attention figures.
+    connect(follower_->FollowAction(), &QAction::toggled, attention_, &AttentionPanel::Update);
     BuildCommands();
 
     // The report dialogs live as long as the window, and keep their options between showings.
@@ -134,7 +140,12 @@ void TForm1::BuildViews() {
     splitter_->setObjectName(QStringLiteral("Splitter1"));
     splitter_->setHandleWidth(5);
     siteFinder_ = new SiteFinder(*treeModel_, *siteTree_, *this);
-    splitter_->addWidget(siteFinder_);
+    // What needs attention, in a tab beside the tree; a row chosen there shows its site.
+    attention_ = new AttentionPanel(settings_, locale_, *treeModel_);
+    attention_->SetSource([this] { return workspace_.Sites(); });
+    attention_->SetFollowing([this] { return follower_ && follower_->IsEnabled(); });
+    connect(attention_, &AttentionPanel::siteChosen, this, [this](const TAlSite* site) { FocusSite(site); });
+    splitter_->addWidget(attention_->TabsWith(*siteFinder_));
     // The site chart and the network overview share the lower pane as tabs.
     network_ = new NetworkChart(locale_);
     network_->SetSource([this] { return workspace_.Sites(); });
@@ -144,6 +155,13 @@ void TForm1::BuildViews() {
     chartTabs_->setObjectName(QStringLiteral("ChartTabs"));
     chartTabs_->addTab(chart_, QStringLiteral("&Site"));
     chartTabs_->addTab(network_, QStringLiteral("&Network"));
+    // The sites by days, in the tree's order; a click on a cell shows that site's day.
+    dayMap_ = new SiteDayChart(locale_, *treeModel_);
+    dayMap_->SetSource([this] { return workspace_.Sites(); });
+    connect(dayMap_, &SiteDayChart::readoutChanged, this, &TForm1::SetStatusText);
+    connect(dayMap_, &SiteDayChart::siteDayChosen, this,
+            [this](const TAlSite* site, TDateTime day) { FocusSite(site, day); });
+    chartTabs_->addTab(dayMap_, QStringLiteral("Sites &by days"));
     splitter_->addWidget(chartTabs_);
     splitter_->setStretchFactor(0, 1);
     splitter_->setStretchFactor(1, 0);
@@ -168,13 +186,14 @@ void TForm1::BuildCommands() {
     handlers.refresh = [this] { Refresh(); };
     handlers.focusField = [this](int field) { filterBar_->FocusField(field); };
     actions_ = std::make_unique<MainActions>(*this, std::move(handlers));
-    actions_->BuildMenusAndBars({*filterBar_, SettingsDialog::MakeCommand(settings_, *this),
-                                 siteFinder_->FindAction(), follower_->FollowAction(),
-                                 follower_->FaultyLinesAction()});
+    actions_->BuildMenusAndBars(
+        {*filterBar_, SettingsDialog::MakeCommand(settings_, *this, [this] { attention_->Update(); }),
+         siteFinder_->FindAction(), follower_->FollowAction(), follower_->FaultyLinesAction()});
 }
 
 void TForm1::PutChartOnPaper(void (ChartPrinter::*command)()) {
     if (chartTabs_->currentWidget() == network_) network_->BringUpToDate();
+    if (chartTabs_->currentWidget() == dayMap_) dayMap_->BringUpToDate();
     (printer_->*command)();
 }
 
@@ -272,6 +291,8 @@ void TForm1::ForgetSelection() {
     chart_->ClearChart();
     chart_->replot();
     network_->ShowFigures(nullptr);
+    dayMap_->Clear();
+    attention_->Clear();
     SetStatusText(QString());
 }
 
@@ -289,6 +310,23 @@ void TForm1::ShowFocusedRow(const QModelIndex& current) {
     if (current.isValid() && workspace_.Sites())
         chart_->SetTimeRange(workspace_.Sites()->Filter().start, workspace_.Sites()->Filter().EndExclusive());
     chart_->replot();
+}
+
+void TForm1::FocusSite(const TAlSite* site, TDateTime day) {
+    QModelIndex row = treeModel_->IndexOf(site, nullptr);
+    if (!row.isValid() && !treeModel_->Search().isEmpty()) {
+        siteFinder_->Field()->clear();  // the search hid it
+        row = treeModel_->IndexOf(site, nullptr);
+    }
+    if (!row.isValid()) return;
+    siteTree_->selectionModel()->setCurrentIndex(
+        row, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    siteTree_->scrollTo(row);
+    chartTabs_->setCurrentWidget(chart_);
+    if (day != 0) {
+        chart_->xAxis->setRange(ConnectionChart::ToAxis(day), ConnectionChart::ToAxis(day + 1));
+        chart_->replot();
+    }
 }
 
 bool TForm1::ChooseReportFile(QString& fileName) {
@@ -368,6 +406,8 @@ void TForm1::ShowSites(const WorkspaceChange& change, const DateFilter& filter, 
         siteTree_->FitColumns();
     }
     network_->SourceChanged();
+    dayMap_->SourceChanged();
+    attention_->Update();
     if (!keeper) ShowFilterPeriod();
 }
 

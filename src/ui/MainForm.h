@@ -17,6 +17,7 @@ class QTabWidget;
 
 namespace kelvane {
 
+class AttentionPanel;
 class ChartPrinter;
 struct PageText;
 class ConnectionChart;
@@ -28,6 +29,7 @@ class LogLoader;
 class MainActions;
 class NetworkChart;
 class RecentFilesMenu;
+class SiteDayChart;
 class SiteFinder;
 class SiteTreeModel;
 class SiteTreeView;
@@ -65,6 +67,9 @@ private:
     void SetStatusText(const QString& text);
     void ForgetSelection();
     void ShowFocusedRow(const QModelIndex& current);
+    // Focuses a site's row in the tree (clearing a search that hides it) and shows its chart, zoomed
+    // to a day unless day is 0.
+    void FocusSite(const TAlSite* site, TDateTime day = 0);
     // The one way the views follow the workspace's list, whatever changed it (a load, a Refresh, a
     // followed log): a replaced list is let go of, the filter applied (unless rows were built with it
     // already), the tree's rows set, the overview told. keepView keeps what the user was looking at
@@ -98,7 +103,9 @@ private:
     SiteFinder* siteFinder_ = nullptr;
     ConnectionChart* chart_ = nullptr;
     NetworkChart* network_ = nullptr;
-    QTabWidget* chartTabs_ = nullptr;  // the site chart and the network overview
+    SiteDayChart* dayMap_ = nullptr;
+    AttentionPanel* attention_ = nullptr;  // beside the tree
+    QTabWidget* chartTabs_ = nullptr;      // the site chart, the network overview and the sites by days
     QSplitter* splitter_ = nullptr;
     QLabel* statusText_ = nullptr;
     FilterBar* filterBar_ = nullptr;

@@ -4,8 +4,10 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QGroupBox>
 #include <QLabel>
 #include <QSettings>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 #include "AppSettings.h"
@@ -48,6 +50,23 @@ SettingsDialog::SettingsDialog(QSettings& settings, QWidget* parent) : QDialog(p
     label->setBuddy(logDates_);
     form->addRow(label, logDates_);
 
+    // What needs attention, in a section of its own.
+    overdueHours_ = new QSpinBox;
+    overdueHours_->setObjectName(QStringLiteral("seOverdueHours"));
+    overdueHours_->setAccessibleName(QStringLiteral("Overdue after"));
+    overdueHours_->setRange(1, settings::kMaxOverdueHours);
+    overdueHours_->setSuffix(QStringLiteral(" h"));
+    overdueHours_->setValue(ReadOverdueHours(settings_));
+    overdueHours_->setToolTip(
+        QStringLiteral("A site is overdue when its last success is older than this, or than twice its usual "
+                       "interval between attempts when that is longer"));
+    auto* attention = new QGroupBox(QStringLiteral("Attention"));
+    attention->setObjectName(QStringLiteral("gbAttention"));
+    auto* attentionForm = new QFormLayout(attention);
+    auto* overdueLabel = new QLabel(QStringLiteral("&Overdue after:"));
+    overdueLabel->setBuddy(overdueHours_);
+    attentionForm->addRow(overdueLabel, overdueHours_);
+
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     buttons->setObjectName(QStringLiteral("SettingsButtons"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -55,16 +74,17 @@ SettingsDialog::SettingsDialog(QSettings& settings, QWidget* parent) : QDialog(p
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
+    layout->addWidget(attention);
     layout->addWidget(buttons);
 }
 
-QAction* SettingsDialog::MakeCommand(QSettings& settings, QWidget& window) {
+QAction* SettingsDialog::MakeCommand(QSettings& settings, QWidget& window, std::function<void()> accepted) {
     auto* action = new QAction(QStringLiteral("Se&ttings..."), &window);
     action->setObjectName(QStringLiteral("dxFileSettings"));
     action->setToolTip(QStringLiteral("Settings"));
-    QObject::connect(action, &QAction::triggered, &window, [&settings, &window] {
+    QObject::connect(action, &QAction::triggered, &window, [&settings, &window, accepted] {
         SettingsDialog dialog(settings, &window);
-        dialog.exec();
+        if (dialog.exec() == QDialog::Accepted && accepted) accepted();
     });
     return action;
 }
@@ -75,8 +95,11 @@ LogDateOrder SettingsDialog::ChosenLogDateOrder() const {
     return order;
 }
 
+int SettingsDialog::ChosenOverdueHours() const { return overdueHours_->value(); }
+
 void SettingsDialog::accept() {
     WriteLogDateOrder(settings_, ChosenLogDateOrder());
+    WriteOverdueHours(settings_, ChosenOverdueHours());
     // At once on disk too, so that kelvane-report reads the same order.
     settings_.sync();
     QDialog::accept();

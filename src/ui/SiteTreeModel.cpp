@@ -2,6 +2,9 @@
 
 #include <QColor>
 #include <QFont>
+#include <QIcon>
+#include <QPainter>
+#include <QPixmap>
 #include <algorithm>
 #include <bit>
 
@@ -33,6 +36,21 @@ quintptr UnitId(int siteRow) { return MixId(quintptr(siteRow) * 2 + 1); }
 int SiteOfUnit(const QModelIndex& index) {
     const quintptr slot = std::rotl(index.internalId(), kTurn) * kUnmix;
     return (slot & 1) ? static_cast<int>(slot >> 1) : -1;
+}
+
+// The mark of a site in its name cell: an orange disc with a white clock hand.
+QIcon MarkIcon() {
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(160, 80, 0), 1));
+    painter.setBrush(QColor(245, 140, 30));
+    painter.drawEllipse(QRectF(1.5, 1.5, 13, 13));
+    painter.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap));
+    painter.drawLine(QPointF(8, 8), QPointF(8, 4));
+    painter.drawLine(QPointF(8, 8), QPointF(11, 9.5));
+    return QIcon(pixmap);
 }
 
 }  // namespace
@@ -108,8 +126,19 @@ QVariant SiteTreeModel::data(const QModelIndex& index, int role) const {
     const auto column = static_cast<TreeRow::Column>(index.column());
     switch (role) {
         case Qt::DisplayRole:
-        case Qt::ToolTipRole:
             return DecodedText(TreeRowText(*row, column, locale_));
+        case Qt::ToolTipRole: {
+            const QString text = DecodedText(TreeRowText(*row, column, locale_));
+            const QString mark =
+                row->level == 0 && column == TreeRow::SiteUnit ? MarkOf(row->site) : QString();
+            return mark.isEmpty() ? text : text + QLatin1Char('\n') + mark;
+        }
+        case Qt::DecorationRole:
+            if (row->level == 0 && column == TreeRow::SiteUnit && !MarkOf(row->site).isEmpty()) {
+                static const QIcon icon = MarkIcon();
+                return icon;
+            }
+            return {};
         case Qt::TextAlignmentRole:
             if (index.column() == TreeRow::Conns || index.column() == TreeRow::Mins)
                 return int(Qt::AlignRight | Qt::AlignVCenter);
@@ -219,6 +248,19 @@ void SiteTreeModel::SetSearch(const QString& text) {
         MatchSites(narrowing);
         ShowMatches();
     });
+}
+
+void SiteTreeModel::SetMarks(std::unordered_map<const TAlSite*, QString> marks) {
+    if (marks == marks_) return;
+    marks_ = std::move(marks);
+    if (!sites_.empty())
+        emit dataChanged(index(0, 0), index(static_cast<int>(sites_.size()) - 1, 0),
+                         {Qt::DecorationRole, Qt::ToolTipRole});
+}
+
+QString SiteTreeModel::MarkOf(const TAlSite* site) const {
+    const auto found = marks_.find(site);
+    return found == marks_.end() ? QString() : found->second;
 }
 
 QModelIndex SiteTreeModel::IndexOf(const TAlSite* site, const TAlUnit* unit) const {

@@ -3,6 +3,7 @@
 #include <QAbstractItemModel>
 #include <QString>
 #include <functional>
+#include <unordered_map>
 #include <vector>
 
 #include "model/SiteTree.h"
@@ -32,6 +33,12 @@ public:
     const QString& Search() const { return search_; }
     // Every site row, shown or not (rowCount() counts the sites shown).
     int SiteCount() const { return static_cast<int>(allSites_.size()); }
+    // Marks sites in their name cell with an icon and a line of the tooltip (the overdue sites, with
+    // why); texts and columns stay as they are. Replaces the marks set before.
+    void SetMarks(std::unordered_map<const TAlSite*, QString> marks);
+    // The mark of a site, or an empty text.
+    QString MarkOf(const TAlSite* site) const;
+
     // The index of the row of a site (unit null) or of one of its units, or an invalid index when
     // that row is not shown.
     QModelIndex IndexOf(const TAlSite* site, const TAlUnit* unit) const;
@@ -75,16 +82,17 @@ private:
     // its row is shown afterwards, or invalidating it when its row is hidden.
     void Relayout(LayoutChangeHint hint, const std::function<void()>& change);
 
-    std::vector<TreeRow> rows_;         // as built: each site followed by its units
-    Locale locale_;                     // the locale of the rows' texts
-    std::vector<SiteNode> allSites_;    // every site, in sorted order
-    std::vector<SiteNode> sites_;       // the sites shown, in sorted order
-    std::vector<int> unitRows_;         // rows_ index of each unit, each site's units in the order shown
-    QString search_;                    // the search as given
-    QString needle_;                    // the search case-folded; empty: every site is shown
-    std::vector<QString> foldedNames_;  // by ordinal, made on the first search after SetRows
-    std::vector<char> matches_;         // by ordinal: whether the site's name holds needle_
-    int sortColumn_ = -1;               // -1: the order built
+    std::vector<TreeRow> rows_;       // as built: each site followed by its units
+    Locale locale_;                   // the locale of the rows' texts
+    std::vector<SiteNode> allSites_;  // every site, in sorted order
+    std::vector<SiteNode> sites_;     // the sites shown, in sorted order
+    std::vector<int> unitRows_;       // rows_ index of each unit, each site's units in the order shown
+    std::unordered_map<const TAlSite*, QString> marks_;  // by site: the tooltip's line
+    QString search_;                                     // the search as given
+    QString needle_;                                     // the search case-folded; empty: every site is shown
+    std::vector<QString> foldedNames_;                   // by ordinal, made on the first search after SetRows
+    std::vector<char> matches_;                          // by ordinal: whether the site's name holds needle_
+    int sortColumn_ = -1;                                // -1: the order built
     Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
 };
 

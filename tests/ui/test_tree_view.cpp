@@ -105,11 +105,12 @@ void TreeViewTest::columnsShareTheWidth() {
     }
     QCOMPARE(header.sectionSize(TreeRow::SiteUnit) < WholeWidth(tree, TreeRow::SiteUnit), elided);
 
-    // Every name's tooltip is the whole name.
+    // Every name's tooltip begins with the whole name (an overdue site's says why on a line below).
     const QAbstractItemModel& model = *tree.model();
     for (int row = 0; row < model.rowCount(); ++row) {
         const QModelIndex name = model.index(row, TreeRow::SiteUnit);
-        QCOMPARE(name.data(Qt::ToolTipRole).toString(), name.data().toString());
+        QCOMPARE(name.data(Qt::ToolTipRole).toString().section(QLatin1Char('\n'), 0, 0),
+                 name.data().toString());
     }
     if (log == QLatin1String("long_name.log")) QVERIFY(SiteRow(*window.form, kLongName).isValid());
     QVERIFY2(pilot.unexpected.isEmpty(), qPrintable(pilot.unexpected.join(QLatin1String(", "))));
