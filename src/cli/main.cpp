@@ -126,7 +126,8 @@ void AddOptions(QCommandLineParser& parser) {
          QStringLiteral("YYYY-MM-DD HH:MM")},
         {QStringLiteral("overdue-hours"),
          QStringLiteral("(attention, check) Hours without a success before a site is overdue, unless "
-                        "twice its usual interval is longer (default: 24)."),
+                        "twice its usual interval is longer (default: the window's Overdue after "
+                        "setting, 24 when it has none)."),
          QStringLiteral("N")},
         {QStringLiteral("top"), QStringLiteral("(worst) At most N sites, 0 for all (default: 10)."),
          QStringLiteral("N")},
@@ -369,6 +370,8 @@ int main(int argc, char* argv[]) {
 
     QSettings store(QString::fromLatin1(settings::kOrganization),
                     QString::fromLatin1(settings::kApplication));
+    // "Overdue after" as the window's Settings chose it, unless given here.
+    if (!parser.isSet(QStringLiteral("overdue-hours"))) request.overdueHours = ReadOverdueHours(store);
     const bool localeGiven = parser.isSet(QStringLiteral("locale"));
     request.locale = LocaleFromQLocale(localeGiven ? LocaleOption(parser.value(QStringLiteral("locale")))
                                                    : QLocale::system());

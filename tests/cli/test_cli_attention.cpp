@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
@@ -87,6 +89,18 @@ TEST_F(AttentionCli, NowMovesOverdueButNotTheWorstSites) {
     // The worst sites are about the period, whatever now is.
     EXPECT_EQ(Exec(Args("worst", false, {"--now", "2007-03-01 00:00"})).out,
               ReadAll(FixtureFile("worst.expected")));
+}
+
+TEST_F(AttentionCli, OverdueAfterComesFromTheWindowsSettingsUnlessGiven) {
+    // Overdue after 48 hours in the window's Settings: the report is the one --overdue-hours 48 gives;
+    // the option, given, wins over the setting.
+    std::filesystem::create_directories(dir_ / "config" / "Corvane Apps");
+    std::ofstream(dir_ / "config" / "Corvane Apps" / "Kelvane.conf") << "[Attention]\nOverdueHours=48\n";
+    const ProcessResult fromSettings = Exec(Args("attention", false, {"--tab"}));
+    EXPECT_EQ(fromSettings.status, 0) << fromSettings.err;
+    EXPECT_EQ(fromSettings.out, ReadAll(FixtureFile("attention_tab_48h.expected")));
+    const ProcessResult given = Exec(Args("attention", false, {"--overdue-hours", "24"}));
+    EXPECT_EQ(given.out, ReadAll(FixtureFile("attention.expected")));
 }
 
 TEST_F(AttentionCli, CheckExitStatuses) {
