@@ -130,10 +130,13 @@ if stamp_matches "$QT_PREFIX" "$QT_STAMP"; then
 else
     qt_src="$(fetch_source qt6-base "$QT_DEB" "qt6-base-$QT_VER*")"
     qt_build="$CACHE/build/qt-$QT_VER-mingw64"
-    rm -rf "$qt_build" "$QT_PREFIX"
+    # A build that stopped halfway with the same options goes on where it stopped.
+    stamp_matches "$qt_build" "$QT_STAMP" || rm -rf "$qt_build"
+    rm -rf "$QT_PREFIX"
     mkdir -p "$qt_build" "$QT_PREFIX"
+    echo "$QT_STAMP" >"$qt_build/.kelvane-stamp"
     log="$CACHE/qt-$QT_VER-mingw64-build.log"
-    echo "   sources $qt_src; building in $qt_build; log $log (about 30 minutes on two cores)"
+    echo "   sources $qt_src; building in $qt_build; log $log (30 minutes or more on two cores)"
     t0=$SECONDS
     if ! {
         cmake -S "$qt_src" -B "$qt_build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" \
@@ -389,6 +392,14 @@ compare() {
         die "$name: the outputs differ ($CHECK/$name.linux, $CHECK/$name.win)"
     fi
     [[ "$status_linux" -eq "$status_win" ]] || die "$name: exit status $status_linux on Linux, $status_win under wine"
+    # Standard error is in text mode on Windows (CR LF) and names the logs as they were given.
+    local err_win i
+    err_win="$(tr -d '\r' <"$CHECK/$name.win.err")"
+    for i in "${!win_args[@]}"; do
+        [[ "${win_args[$i]}" == "${linux_args[$i]}" ]] || err_win="${err_win//"${win_args[$i]}"/"${linux_args[$i]}"}"
+    done
+    [[ "$err_win" == "$(cat "$CHECK/$name.linux.err")" ]] ||
+        die "$name: standard error differs ($CHECK/$name.linux.err, $CHECK/$name.win.err)"
     [[ -s "$CHECK/$name.linux" || "$status_linux" -ne 0 ]] || die "$name: no output at all"
     compared=$((compared + 1))
 }
@@ -407,7 +418,7 @@ for log in "${logs[@]}"; do
     compare "$base-conn" /dev/null conn "$log" "${FIXED[@]}" "${PERIOD[@]}" --days 0 --conn-stats
     compare "$base-daily" /dev/null daily "$log" "${FIXED[@]}" "${PERIOD[@]}" --days 0
 done
-ok "$compared runs of tree, site, conn and daily on ${#logs[@]} logs: identical bytes and exit status"
+ok "$compared runs of tree, site, conn and daily on ${#logs[@]} logs: identical output bytes, messages and exit status"
 
 # Standard input, an Open then Add of two logs, a report file written with -o.
 compare stdin-tree "$ROOT/examples/sample.log" tree - "${FIXED[@]}" "${PERIOD[@]}" --days 0
@@ -492,6 +503,32 @@ sleep 8
 mkdir -p "$(dirname "$SCREENSHOT")"
 xwd -root -display "$DISPLAY_NUMBER" | xwdtopnm 2>/dev/null | pnmtopng >"$SCREENSHOT"
 ok "screenshot $SCREENSHOT ($(stat -c %s "$SCREENSHOT") bytes)"
+
+# Printing's page, without a printer: File > Save Chart As... with a .pdf name writes the chart page
+# through Qt's PDF writer.
+pdf="$WINEPREFIX/drive_c/kelvane-chart.pdf"
+rm -f "$pdf"
+xdotool windowfocus --sync "$window" 2>/dev/null || true
+xdotool key --clearmodifiers alt+f
+sleep 1
+xdotool key --clearmodifiers h
+dialog=
+for _ in $(seq 40); do
+    dialog="$(xdotool search --name '^Save Chart As$' 2>/dev/null | head -n1 || true)"
+    [[ -n "$dialog" ]] && break
+    sleep 0.5
+done
+[[ -n "$dialog" ]] || die "File > Save Chart As... opened no dialog"
+sleep 1
+xdotool type --delay 20 'C:\kelvane-chart.pdf'
+xdotool key Return
+for _ in $(seq 40); do
+    [[ -s "$pdf" ]] && break
+    sleep 0.5
+done
+[[ "$(head -c 5 "$pdf" 2>/dev/null)" == "%PDF-" ]] || die "Save Chart As wrote no PDF ($pdf)"
+cp "$pdf" "$CHECK/chart.pdf"
+ok "File > Save Chart As... C:\\kelvane-chart.pdf: a PDF of $(stat -c %s "$pdf") bytes"
 
 # Closing as a user does: taskkill without /F sends the window WM_CLOSE, so the settings are saved.
 "$WINE" taskkill /IM kelvane.exe >/dev/null 2>&1 || true
