@@ -6,6 +6,10 @@
 #include <QLocale>
 #include <QSettings>
 #include <cstdio>
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 #include "AppSettings.h"
 #include "NotesCommand.h"
@@ -240,6 +244,11 @@ NotesRequest NotesRequestOf(const QCommandLineParser& parser, const QStringList&
 }  // namespace
 
 int main(int argc, char* argv[]) {
+#if defined(_WIN32)
+    // Standard output carries the reports byte for byte, as on other systems: the C runtime's text
+    // mode would turn each LF into CR LF, and a report's CR LF into CR CR LF.
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kelvane-report"));
     QCoreApplication::setApplicationVersion(QStringLiteral(KELVANE_VERSION));

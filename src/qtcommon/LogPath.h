@@ -5,7 +5,8 @@
 
 namespace kelvane {
 
-// A path as the user gave it, in the bytes the core opens: the file system's encoding.
+// A path as the user gave it, in the bytes the core opens: the file system's encoding on POSIX, UTF-8
+// on Windows.
 std::string PathBytes(const QString& path);
 
 // A log named on the command line in the bytes the core opens: "-" is standard input.

@@ -17,7 +17,10 @@ namespace kelvane {
 KelvaneApplication::KelvaneApplication(int& argc, char** argv) : QApplication(argc, argv) {
     // Every window's icon, drawn from the program's own resources so that it shows installed or not.
     InitIconResource();
-    setWindowIcon(QIcon(QStringLiteral(":/icons/kelvane.svg")));
+    const QIcon icon(QStringLiteral(":/icons/kelvane.svg"));
+    // Without Qt's SVG support (the Windows build ships none) the drawing gives no image: the windows
+    // then keep the icon of the program file itself.
+    if (!icon.pixmap(32).isNull()) setWindowIcon(icon);
 }
 
 void KelvaneApplication::NameApplication() {

@@ -5,20 +5,10 @@
 #include <QSettings>
 
 #include "AppSettings.h"
+#include "LogPath.h"
+#include "platform/FilePath.h"
 
 namespace kelvane {
-
-namespace {
-
-// Recent-file paths compare as the platform's file system compares them.
-constexpr Qt::CaseSensitivity kPathCase =
-#ifdef Q_OS_WIN
-    Qt::CaseInsensitive;
-#else
-    Qt::CaseSensitive;
-#endif
-
-}  // namespace
 
 RecentFilesMenu::RecentFilesMenu(QSettings& settings, QMenu& menu, QAction& anchor, QObject* parent)
     : QObject(parent), settings_(settings), menu_(menu), anchor_(anchor) {
@@ -30,7 +20,8 @@ RecentFilesMenu::RecentFilesMenu(QSettings& settings, QMenu& menu, QAction& anch
 
 void RecentFilesMenu::Add(const QString& path) {
     for (int i = 0; i < paths_.size(); ++i) {
-        if (paths_.at(i).compare(path, kPathCase) == 0) {
+        // The same file named again, perhaps in other case or with other slashes on Windows.
+        if (SameFilePath(PathBytes(paths_.at(i)), PathBytes(path))) {
             paths_.move(i, 0);
             UpdateMenu();
             return;
