@@ -40,6 +40,7 @@ packages=(
     xvfb xauth x11-apps netpbm x11-utils xdotool fonts-dejavu-core # the window under a virtual display
     libqt6svg6                                 # the host's Qt draws the SVG icon into the .ico
     dpkg-dev                                   # apt-get source unpacks with dpkg-source
+    libsqlite3-dev nlohmann-json3-dev tcl      # the record's SQLite (its amalgamation made with tclsh), JSON
 )
 missing=()
 for package in "${packages[@]}"; do
@@ -189,12 +190,45 @@ else
 fi
 
 # ---------------------------------------------------------------------------------------------------
+# SQLite for the operator's record: Debian's own source, turned into its one-file amalgamation on the
+# host (tclsh) and compiled for the target into a static library, so no DLL is shipped for it.
+SQLITE_DEB="$(deb_version libsqlite3-dev)"
+SQLITE_VER="${SQLITE_DEB%%-*}"
+SQLITE_PREFIX="$CACHE/sqlite-$SQLITE_VER-mingw64"
+SQLITE_DEFINES=(-DSQLITE_THREADSAFE=1 -DSQLITE_OMIT_LOAD_EXTENSION)
+SQLITE_STAMP="sqlite3 $SQLITE_DEB; g++ $MINGW_VER; ${SQLITE_DEFINES[*]}"
+step "SQLite $SQLITE_VER for Windows in $SQLITE_PREFIX"
+if stamp_matches "$SQLITE_PREFIX" "$SQLITE_STAMP"; then
+    ok "cached (stamp matches); not rebuilt"
+else
+    sqlite_src="$(fetch_source sqlite3 "$SQLITE_DEB" "sqlite3-$SQLITE_VER")"
+    sqlite_build="$CACHE/build/sqlite-$SQLITE_VER-amalgamation"
+    rm -rf "$sqlite_build" "$SQLITE_PREFIX"
+    mkdir -p "$sqlite_build" "$SQLITE_PREFIX/include" "$SQLITE_PREFIX/lib"
+    log="$CACHE/sqlite-$SQLITE_VER-mingw64-build.log"
+    t0=$SECONDS
+    if ! {
+        (cd "$sqlite_build" && "$sqlite_src/configure" --disable-tcl && make sqlite3.c) &&
+            nice -n 10 x86_64-w64-mingw32-gcc-posix -O2 "${SQLITE_DEFINES[@]}" -c "$sqlite_build/sqlite3.c" \
+                -o "$sqlite_build/sqlite3.o" &&
+            x86_64-w64-mingw32-ar rcs "$SQLITE_PREFIX/lib/libsqlite3.a" "$sqlite_build/sqlite3.o" &&
+            cp "$sqlite_build/sqlite3.h" "$sqlite_build/sqlite3ext.h" "$SQLITE_PREFIX/include/"
+    } >"$log" 2>&1; then
+        tail -n 40 "$log" >&2
+        die "the SQLite build failed; the whole log is $log"
+    fi
+    echo "$SQLITE_STAMP" >"$SQLITE_PREFIX/.kelvane-stamp"
+    ok "built in $((SECONDS - t0)) s (log $log)"
+fi
+
+# ---------------------------------------------------------------------------------------------------
 # build-windows/ is the programs' CMake build folder; the installer, the archive, the staged files and
 # the checks' outputs are written beside the build's own files.
 step "kelvane.exe and kelvane-report.exe in $OUT"
 mkdir -p "$OUT"
 cmake -S "$ROOT" -B "$OUT" "${CROSS_OPTIONS[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${LAUNCHER[@]}" \
     "-DKELVANE_WINDOWS_PREFIX=$QT_PREFIX;$QCP_PREFIX" "-DCMAKE_PREFIX_PATH=$QT_PREFIX;$QCP_PREFIX" \
+    -DSQLite3_INCLUDE_DIR="$SQLITE_PREFIX/include" -DSQLite3_LIBRARY="$SQLITE_PREFIX/lib/libsqlite3.a" \
     -DKELVANE_TESTS=OFF -DKELVANE_BENCH=OFF -DKELVANE_WERROR=ON >"$OUT/configure.log" 2>&1 ||
     {
         tail -n 30 "$OUT/configure.log" >&2
@@ -528,6 +562,10 @@ if [[ -z "$dialog" ]]; then
     echo "   not seen: File > Save Chart As... (the keys sent by xdotool opened no dialog)"
 else
     sleep 1
+    # Without a window manager the keyboard stays with the main window: give it to the dialog, whose
+    # file name box holds the focus inside it.
+    xdotool windowfocus --sync "$dialog" 2>/dev/null || true
+    sleep 0.5
     xdotool type --delay 20 'C:\kelvane-chart.pdf'
     xdotool key Return
     for _ in $(seq 40); do
