@@ -4,6 +4,7 @@
 //
 //   bench_load LOG [--start YYYY-MM-DD] [--end YYYY-MM-DD] [--days N] [--threads N] [--runs N]
 //   bench_load LOG --read-only [--threads N] [--runs N]
+//   bench_load LOG --load-only [--threads N]
 //
 // After the load it also prints where the memory is: the records, the room left in each list's
 // last chunk, the heap (with glibc) and the resident size before the load and after it, beside
@@ -12,6 +13,9 @@
 // --read-only only reads the log's lines, in parts of the loader's size on as many threads as the
 // loader uses, and does nothing with them: the floor under any load that reads lines the same way.
 // It prints the best time of the runs (3 by default) and the lines read.
+//
+// --load-only loads the log once and prints how long that took, nothing after it: with --threads 1,
+// the one-thread load that scripts time beside the program's own.
 //
 // Dates are read day/month/year with "/" and decimals use ".", as under en_GB. Start and End
 // default to the first and the last day with an attempt in the log, Days to 0.
@@ -58,7 +62,8 @@ using Clock = std::chrono::steady_clock;
 
 constexpr const char* kUsage =
     "Usage: bench_load LOG [--start YYYY-MM-DD] [--end YYYY-MM-DD] [--days N] [--threads N] [--runs N]\n"
-    "       bench_load LOG --read-only [--threads N] [--runs N]\n";
+    "       bench_load LOG --read-only [--threads N] [--runs N]\n"
+    "       bench_load LOG --load-only [--threads N]\n";
 
 [[noreturn]] void UsageError(const std::string& why) {
     std::fprintf(stderr, "bench_load: %s\n%s", why.c_str(), kUsage);
@@ -95,6 +100,7 @@ struct Options {
     int threads = 0;  // 0: the parser's own choice
     int runs = 0;     // 0: the mode's own count
     bool readOnly = false;
+    bool loadOnly = false;
 };
 
 Options ParseOptions(int argc, char** argv) {
@@ -120,6 +126,8 @@ Options ParseOptions(int argc, char** argv) {
             o.runs = ParseWhole(arg, next(), 1, 1000);
         } else if (arg == "--read-only") {
             o.readOnly = true;
+        } else if (arg == "--load-only") {
+            o.loadOnly = true;
         } else if (arg.size() > 1 && arg[0] == '-') {
             UsageError(std::string("unknown option ").append(arg));
         } else if (o.log.empty()) {
@@ -129,6 +137,7 @@ Options ParseOptions(int argc, char** argv) {
         }
     }
     if (o.log.empty()) UsageError("no LOG given");
+    if (o.readOnly && o.loadOnly) UsageError("--read-only and --load-only exclude each other");
     if (o.runs == 0) o.runs = o.readOnly ? 3 : 5;
     return o;
 }
@@ -277,6 +286,14 @@ int main(int argc, char** argv) {
         const auto loadStart = Clock::now();
         parser.ParseFile(options.log, sites);
         const double loadSeconds = Seconds(Clock::now() - loadStart);
+        if (options.loadOnly) {
+            std::printf("log %s\n", options.log.c_str());
+            std::printf("load_seconds %.3f\n", loadSeconds);
+            std::printf("sites %d\n", sites.Count());
+            std::printf("faulty_lines %d\n", faulty);
+            std::printf("peak_rss_kib %ld\n", PeakRssKiB());
+            return std::fflush(stdout) == 0 ? 0 : 1;
+        }
         const long loadRss = PeakRssKiB();
         const long afterLoadRss = CurrentRssKiB();
 

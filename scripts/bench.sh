@@ -2,6 +2,7 @@
 # Measures Kelvane on large synthetic logs and prints each figure beside its bound.
 #
 #   scripts/bench.sh [--quick] [--core] [--no-growth]
+#   scripts/bench.sh --base REV [--base REV...] [--quick] [--turns N] [--runs N]
 #
 # Builds in Release into build-bench/, makes the logs with kelvane-genlog (once; they are reused
 # while their parameters and size match) in ${KELVANE_BENCH_DIR:-/tmp/kelvane-bench}, warms the page
@@ -38,6 +39,13 @@
 #     attempts in the period (markers included), best of 3 each.
 # --quick uses 256 MiB logs instead of 1 GiB (growth rows 64 MiB, 256 MiB and 1 GiB); --no-growth
 # leaves the growth rows out; --core also runs the bench_core micro-benchmarks.
+# --base REV measures the load alone, side by side: it builds REV's kelvane-report (Release, in a
+# detached worktree in a temporary folder, kept in build-base/<commit>/ for the next run) and times
+# it in the same hyperfine turns as this tree's, on the same two logs, beside wc -l, the floor
+# (bench_load --read-only) and this tree's load on one thread (bench_load --load-only --threads 1);
+# then prints wall and user time of each, their ratios and each program's peak memory. Give --base
+# more than once to compare several commits. --turns N (default 3) hyperfine turns of --runs N
+# (default 2) runs of each command; every command runs in every turn, so all see the same drift.
 # The figures are ratios, so they mean something on a busy machine too; timings are noisy there.
 # Exits 0 whatever the figures are (this is a report); non-zero when a step itself fails.
 set -euo pipefail
@@ -50,15 +58,29 @@ dir="${KELVANE_BENCH_DIR:-/tmp/kelvane-bench}"
 size_mb="${KELVANE_BENCH_MB:-1024}"  # the size of the logs; for trying the script out
 run_core=0
 run_growth=1
-for arg in "$@"; do
-    case "$arg" in
+bases=()   # commits whose load is timed beside this tree's
+turns=3
+turn_runs=2
+while (($#)); do
+    case "$1" in
         --quick) size_mb=256 ;;
         --core) run_core=1 ;;
         --no-growth) run_growth=0 ;;
-        -h|--help) sed -n '2,37p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 0 ;;
-        *) echo "bench.sh: unknown argument '$arg' (try --help)" >&2; exit 2 ;;
+        --base=*) bases+=("${1#--base=}") ;;
+        --base) (($# > 1)) || { echo "bench.sh: --base needs a commit" >&2; exit 2; }; bases+=("$2"); shift ;;
+        --turns) (($# > 1)) || { echo "bench.sh: --turns needs a number" >&2; exit 2; }; turns="$2"; shift ;;
+        --runs) (($# > 1)) || { echo "bench.sh: --runs needs a number" >&2; exit 2; }; turn_runs="$2"; shift ;;
+        -h|--help) sed -n '2,49p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 0 ;;
+        *) echo "bench.sh: unknown argument '$1' (try --help)" >&2; exit 2 ;;
     esac
+    shift
 done
+[[ "$turns" =~ ^[1-9][0-9]*$ && "$turn_runs" =~ ^[1-9][0-9]*$ ]] || {
+    echo "bench.sh: --turns and --runs want whole numbers from 1" >&2
+    exit 2
+}
+side_by_side=0
+((${#bases[@]} == 0)) || side_by_side=1
 
 section() {
     printf '\n==== %s ====\n' "$*"
@@ -76,10 +98,20 @@ bash "$root/scripts/deps.sh"
 [[ -x /usr/bin/time ]] || fail "/usr/bin/time is missing (Debian package 'time'); it measures peak memory"
 echo "packages ready"
 
+# ccache, when installed, keeps rebuilds (and the builds of other commits) short.
+launcher=()
+if command -v ccache > /dev/null 2>&1; then
+    launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+fi
+
 section "Build build-bench/ (Release)"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
-cmake --build "$build" -j2 --target kelvane-genlog kelvane-report bench_load bench_window bench_tree bench_core \
-    bench_follow bench_follow_window bench_store bench_map
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}"
+if ((side_by_side)); then
+    cmake --build "$build" -j2 --target kelvane-genlog kelvane-report bench_load
+else
+    cmake --build "$build" -j2 --target kelvane-genlog kelvane-report bench_load bench_window bench_tree bench_core \
+        bench_follow bench_follow_window bench_store bench_map
+fi
 
 # ---- Logs ----
 
@@ -121,7 +153,7 @@ dense="$dir/sites2000-dense-${size_mb}mb.log"
 make_log "$dense" --dense --size-mb "$size_mb" --seed 20061117
 # Five sites polled every 15 minutes for a year: about 35,000 attempts each.
 busy="$dir/sites5-15min-365d.log"
-make_log "$busy" --sites 5 --interval-minutes 15 --days 365 --seed 20061117
+((side_by_side)) || make_log "$busy" --sites 5 --interval-minutes 15 --days 365 --seed 20061117
 
 # log_period FILE: sets start and end to the first and the last day with a site header in FILE.
 log_period() {
@@ -142,8 +174,13 @@ start="$big_start" end="$big_end"
 section "Warm the page cache"
 cat "$big" > /dev/null
 cat "$dense" > /dev/null
-cat "$busy" > /dev/null
+((side_by_side)) || cat "$busy" > /dev/null
 echo "done"
+
+if ((side_by_side)); then
+    source "$root/scripts/bench_base.sh"
+    exit 0
+fi
 
 # ---- Measurements ----
 
