@@ -158,10 +158,27 @@ void RecordBatch::Group() {
 
 void RecordBatch::TakeInto(TAlSiteList& sites) {
     Group();
+    // Every site of the batch found (or made, in order of first appearance) first: the lookups do
+    // not wait for each other, and each site's object is then at hand.
+    std::vector<TAlSite*>& targets = targets_;
+    Fit(targets, sites_.size());
+    for (std::size_t k = 0; k < sites_.size(); ++k) {
+        const Known& known = known_[sites_[k].known];
+        targets[k] = sites.AddSite(known.name, known.path);
+    }
+    // Each site's records go to memory far from the last site's, so what a site's appends touch is
+    // asked for a few sites ahead: its arrays' ends and unit tables, then its units.
+    constexpr std::size_t kNear = 4;
+    constexpr std::size_t kFar = 8;
+    const std::size_t n = targets.size();
+    for (std::size_t k = 0; k < std::min(n, kFar); ++k) targets[k]->PrefetchAppend();
+    for (std::size_t k = 0; k < std::min(n, kNear); ++k) targets[k]->PrefetchUnits();
     const TAlConn* conn = groupedConns_.data();
-    for (const Site& s : sites_) {
-        const Known& known = known_[s.known];
-        TAlSite& site = *sites.AddSite(known.name, known.path);
+    for (std::size_t k = 0; k < n; ++k) {
+        if (k + kFar < n) targets[k + kFar]->PrefetchAppend();
+        if (k + kNear < n) targets[k + kNear]->PrefetchUnits();
+        const Site& s = sites_[k];
+        TAlSite& site = *targets[k];
         site.AppendConns(conn, s.attempts);
         conn += s.attempts;
         ForEachRun(s, [&](const SiteRun& r) {

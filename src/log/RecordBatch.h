@@ -159,6 +159,7 @@ private:
     std::vector<std::uint32_t> next_;          // Group's counting sort: the next place of each site
     std::vector<TAlConn> groupedConns_;        // by site, then line order
     std::vector<TAlUnitAlarm> groupedEvents_;  // by site, then by run
+    std::vector<TAlSite*> targets_;            // TakeInto's: the list's site of each site of the batch
 };
 
 }  // namespace kelvane

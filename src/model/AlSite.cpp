@@ -73,6 +73,19 @@ void TAlSite::AddUnitEvents(std::int32_t number, bool trips, const TAlUnitAlarm*
     GetUnit(number)->AddEvents(trips, events, count);
 }
 
+void TAlSite::PrefetchAppend() const {
+    conns_.PrefetchTail();
+    __builtin_prefetch(unitNumbers_.data());
+    __builtin_prefetch(units_.data());
+}
+
+void TAlSite::PrefetchUnits() const {
+    // The units themselves, whose event lists the appends go to; their numbers were asked for
+    // by PrefetchAppend.
+    const std::size_t n = std::min(units_.size(), kUnitIndexLimit);
+    for (std::size_t i = 0; i < n; ++i) __builtin_prefetch(units_[i].get());
+}
+
 void TAlSite::AppendConns(const TAlConn* first, std::size_t count) {
     connSummaryValid_ = false;
     connsDirtyFrom_ = std::min(connsDirtyFrom_, conns_.size());

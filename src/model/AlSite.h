@@ -55,6 +55,12 @@ public:
     // How many attempts this site has at exactly time; needs them in time order.
     std::int32_t ConnsAt(TDateTime time) const;
 
+    // Asks for the memory that appending attempts and finding units reads and writes first, and
+    // then (deep) that of the units' event lists, ahead of them: a load takes each part's records
+    // into thousands of sites in turn, each far from the one before in memory. Changes nothing.
+    void PrefetchAppend() const;
+    void PrefetchUnits() const;
+
     int UnitCount() const { return static_cast<int>(units_.size()); }
     // The unit at an index, in number order after SortUnits; throws outside the list.
     TAlUnit* UnitAt(int index) const;

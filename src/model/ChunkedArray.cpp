@@ -21,6 +21,10 @@ namespace {
 constexpr std::size_t kRegionStep = MemoryRegion::kGranularity;
 constexpr std::size_t kLargestRegion = std::size_t{64} << 20;
 constexpr std::size_t kAlignment = 64;
+// The memory handed out is backed this far ahead at a time: a load writes its records front to
+// back, and one call for a megabyte costs far less than a fault at each of its pages, while at most
+// this much is backed before it is used.
+constexpr std::size_t kPrepareStep = std::size_t{1} << 20;
 
 std::size_t RoundUp(std::size_t n, std::size_t to) { return (n + to - 1) / to * to; }
 
@@ -63,9 +67,16 @@ void* ModelArena::Allocate(std::size_t bytes) {
         nextRegionSize_ = std::min(nextRegionSize_ * 2, kLargestRegion);
         next_ = base;
         end_ = base + size;
+        prepared_ = base;
     }
     void* block = next_;
     next_ += bytes;
+    if (next_ > prepared_) {
+        const auto want = RoundUp(static_cast<std::size_t>(next_ - prepared_), kPrepareStep);
+        const std::size_t step = std::min(want, static_cast<std::size_t>(end_ - prepared_));
+        MemoryRegion::Prepare(prepared_, step);
+        prepared_ += step;
+    }
     return block;
 #endif
 }

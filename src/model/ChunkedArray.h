@@ -36,6 +36,7 @@ private:
     std::vector<Region> regions_;
     char* next_ = nullptr;  // the free rest of the last region
     char* end_ = nullptr;
+    char* prepared_ = nullptr;  // the last region is backed by memory up to here (MemoryRegion::Prepare)
     std::size_t nextRegionSize_ = std::size_t{2} << 20;
 };
 
@@ -176,6 +177,9 @@ public:
             count -= n;
         }
     }
+
+    // Asks for the memory the next push_back or append writes, ahead of the write.
+    void PrefetchTail() const { __builtin_prefetch(tail_, 1); }
 
     // The records in chunks, for loops that run over many: chunk c holds Chunk(c).
     std::size_t ChunkCount() const { return chunks_.size(); }

@@ -63,6 +63,7 @@ void EventList::Append(std::uint32_t bits, TDateTime time) {
     if (std::isnan(time)) ascending_ = false;
     Touch(items_.size());
     items_.push_back(TAlUnitAlarm(time, bits));
+    last_ = time;
     if (index_ && !std::isnan(time))
         index_->emplace(TimeKey(time), static_cast<std::uint32_t>(items_.size() - 1));
 }
@@ -94,11 +95,13 @@ void EventList::AddAll(const TAlUnitAlarm* events, std::size_t count) {
     std::size_t i = 0;
     if (ascending_) {
         // The usual case: each later than the one before and than all held, so appended as they are.
-        TDateTime last =
-            items_.empty() ? -std::numeric_limits<TDateTime>::infinity() : TDateTime{items_.back().Time};
+        TDateTime last = last_;
         while (i < count && events[i].Time > last) last = events[i++].Time;
-        if (i > 0) Touch(items_.size());
-        items_.append(events, i);
+        if (i > 0) {
+            Touch(items_.size());
+            items_.append(events, i);
+            last_ = last;
+        }
     }
     for (; i < count; ++i) Add(events[i].Bits, events[i].Time);
 }
@@ -181,6 +184,7 @@ void EventList::SortItems() {
     std::stable_sort(sorted.begin(), sorted.end(),
                      [](const TAlUnitAlarm& a, const TAlUnitAlarm& b) { return a.Time < b.Time; });
     items_.CopyFrom(sorted);
+    if (!sorted.empty()) last_ = sorted.back().Time;
     index_.reset();
     ascending_ = true;
     for (std::size_t i = 0; i < sorted.size(); ++i) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -35,6 +36,9 @@ public:
     };
     Tally TallyIn(TDateTime start, TDateTime end, std::uint32_t mask) const;
 
+    // Asks for the memory the next events added in order write, ahead of them.
+    void PrefetchTail() const { items_.PrefetchTail(); }
+
     int Count() const { return static_cast<int>(items_.size()); }
     // The event at an index; throws outside the list.
     const TAlUnitAlarm& At(int index) const;
@@ -50,6 +54,9 @@ private:
     void Append(std::uint32_t bits, TDateTime time);
 
     ChunkedArray<TAlUnitAlarm> items_;
+    // The time of the last event, kept beside the list: a load appends to many lists in turn, and
+    // reading it from the last event's chunk would wait for memory at nearly every one.
+    TDateTime last_ = -std::numeric_limits<TDateTime>::infinity();
     bool ascending_ = true;  // strictly ascending times in index order
     std::unique_ptr<std::unordered_map<std::uint64_t, std::uint32_t>> index_;
     std::vector<ChunkSummary> summary_;  // per chunk of items_ (value: the bits joined), when valid

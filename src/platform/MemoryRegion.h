@@ -14,6 +14,11 @@ public:
     // a page; throws std::bad_alloc when there is no room.
     static void* Reserve(std::size_t size);
 
+    // Backs size bytes of a region from base (a page boundary) with memory now, in one call, instead
+    // of page by page as each is first written, where every page costs the processor a fault. A hint:
+    // where the system cannot, the pages come at first touch as before.
+    static void Prepare(void* base, std::size_t size);
+
     // Gives back a region that Reserve returned, with the size it was asked for.
     static void Release(void* base, std::size_t size);
 };

@@ -19,6 +19,16 @@ void* MemoryRegion::Reserve(std::size_t size) {
     return base;
 }
 
+void MemoryRegion::Prepare(void* base, std::size_t size) {
+#if defined(MADV_POPULATE_WRITE)
+    // A kernel older than 5.14 refuses it; its pages then come at first touch.
+    (void)::madvise(base, size, MADV_POPULATE_WRITE);
+#else
+    (void)base;
+    (void)size;
+#endif
+}
+
 void MemoryRegion::Release(void* base, std::size_t size) { ::munmap(base, size); }
 
 }  // namespace kelvane

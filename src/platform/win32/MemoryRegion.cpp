@@ -13,6 +13,9 @@ void* MemoryRegion::Reserve(std::size_t size) {
     return base;
 }
 
+// Committed pages are given memory at first touch; nothing here asks for them sooner.
+void MemoryRegion::Prepare(void*, std::size_t) {}
+
 void MemoryRegion::Release(void* base, std::size_t) { ::VirtualFree(base, 0, MEM_RELEASE); }
 
 }  // namespace kelvane
