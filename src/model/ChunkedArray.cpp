@@ -22,9 +22,9 @@ constexpr std::size_t kRegionStep = MemoryRegion::kGranularity;
 constexpr std::size_t kLargestRegion = std::size_t{64} << 20;
 constexpr std::size_t kAlignment = 64;
 // The memory handed out is backed this far ahead at a time: a load writes its records front to
-// back, and one call for a megabyte costs far less than a fault at each of its pages, while at most
-// this much is backed before it is used.
-constexpr std::size_t kPrepareStep = std::size_t{1} << 20;
+// back, and one call for a quarter of a megabyte costs far less than a fault at each of its pages,
+// while at most this much is backed before it is used.
+constexpr std::size_t kPrepareStep = std::size_t{256} << 10;
 
 std::size_t RoundUp(std::size_t n, std::size_t to) { return (n + to - 1) / to * to; }
 
