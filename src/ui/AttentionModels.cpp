@@ -74,6 +74,13 @@ void AttentionListModel::Clear() {
     endResetModel();
 }
 
+int AttentionListModel::FieldAt(int column) const {
+    // The record's column goes before the detail, which may run long (a list of codes).
+    if (withRecords_ && column == Detail) return Record;
+    if (withRecords_ && column == Record) return Detail;
+    return column;
+}
+
 const TAlSite* AttentionListModel::SiteOf(const QModelIndex& index) const {
     return index.isValid() ? rows_[static_cast<std::size_t>(index.row())].site : nullptr;
 }
@@ -90,7 +97,7 @@ int AttentionListModel::columnCount(const QModelIndex& parent) const {
 QVariant AttentionListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid()) return {};
     const Row& row = rows_[static_cast<std::size_t>(index.row())];
-    if (role == Qt::DisplayRole) return row.texts[index.column()];
+    if (role == Qt::DisplayRole) return row.texts[FieldAt(index.column())];
     if (role == Qt::ToolTipRole) return row.sentence;
     // Whatever the record set aside is dimmed, though still listed.
     if (role == Qt::ForegroundRole && row.record != RowRecord::State::None &&
@@ -107,7 +114,8 @@ QVariant AttentionListModel::data(const QModelIndex& index, int role) const {
 QVariant AttentionListModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
     static const char* const captions[ColumnCount] = {"Site", "Why", "Last success", "Detail", "Record"};
-    return section >= 0 && section < ColumnCount ? QString::fromLatin1(captions[section]) : QVariant();
+    return section >= 0 && section < columnCount() ? QString::fromLatin1(captions[FieldAt(section)])
+                                                   : QVariant();
 }
 
 WorstSitesModel::WorstSitesModel(QObject* parent) : QAbstractTableModel(parent) {}

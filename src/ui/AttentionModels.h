@@ -18,6 +18,7 @@ namespace kelvane {
 class AttentionListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
+    // The fields of a row; shown in this order, but for Record, which comes before Detail when shown.
     enum Column { Site, Why, LastSuccess, Detail, Record, ColumnCount };
 
     explicit AttentionListModel(QObject* parent = nullptr);
@@ -40,6 +41,9 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
+    // The field shown in a column.
+    int FieldAt(int column) const;
+
     struct Row {
         const TAlSite* site = nullptr;
         AttentionReason reason = AttentionReason::Overdue;

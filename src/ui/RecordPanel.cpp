@@ -173,10 +173,10 @@ void RecordPanel::ShowSubject(RecordSubject subject, Intent intent) {
         case Intent::View:
             break;
         case Intent::Note:
-            text_->setFocus();
-            break;
         case Intent::Acknowledge:
-            acknowledgeWhat_->setFocus();
+            // What to acknowledge is chosen already (the overdue site, else its first new code): the
+            // comment is what is typed.
+            text_->setFocus();
             break;
         case Intent::Suspend:
             until_->setFocus();

@@ -232,12 +232,16 @@ void RecordTest::acknowledgeAndSuspendFromTheAttentionList() {
     QCOMPARE(what->currentText(), QStringLiteral("overdue: last success 17/11/2006 06:00"));
     Write(*panel, QStringLiteral("modem replaced Monday"));
     QVERIFY(panel->Acknowledge());
-    QCOMPARE(ListCell(*window.form, QStringLiteral("Bravo"), 4).left(14), QStringLiteral("Acknowledged: "));
-    QVERIFY(ListCell(*window.form, QStringLiteral("Bravo"), 4).contains(Me()));
-    QVERIFY(ListCell(*window.form, QStringLiteral("Bravo"), 4)
+    QCOMPARE(ListCell(*window.form, QStringLiteral("Bravo"), 3).left(14), QStringLiteral("Acknowledged: "));
+    QVERIFY(ListCell(*window.form, QStringLiteral("Bravo"), 3).contains(Me()));
+    QVERIFY(ListCell(*window.form, QStringLiteral("Bravo"), 3)
                 .endsWith(QStringLiteral(": modem replaced Monday")));
     QVERIFY(ListRowDimmed(*window.form, QStringLiteral("Bravo")));
     QVERIFY(!ListRowDimmed(*window.form, QStringLiteral("Charlie")));
+    // The Record column comes before the detail, which may run long.
+    QCOMPARE(list->model()->headerData(3, Qt::Horizontal).toString(), QStringLiteral("Record"));
+    QCOMPARE(list->model()->headerData(4, Qt::Horizontal).toString(), QStringLiteral("Detail"));
+    QCOMPARE(ListCell(*window.form, QStringLiteral("Bravo"), 4), QStringLiteral("3 days"));
     QCOMPARE(overdue->text(), QStringLiteral("1 site overdue"));
     QVERIFY(SiteRow(*window.form, QStringLiteral("Bravo"))
                 .data(Qt::ToolTipRole)
@@ -250,7 +254,7 @@ void RecordTest::acknowledgeAndSuspendFromTheAttentionList() {
     panel->findChild<QCheckBox*>(QStringLiteral("RecordOpenEnded"))->setChecked(true);
     Write(*panel, QStringLiteral("refit"));
     QVERIFY(panel->Suspend());
-    QVERIFY(ListCell(*window.form, QStringLiteral("Charlie"), 4)
+    QVERIFY(ListCell(*window.form, QStringLiteral("Charlie"), 3)
                 .startsWith(QStringLiteral("Suspended: until ended, ")));
     QVERIFY(ListRowDimmed(*window.form, QStringLiteral("Charlie")));
     const QModelIndex charlieRow = list->model()->index(ListRow(*window.form, QStringLiteral("Charlie")), 0);
@@ -277,7 +281,7 @@ void RecordTest::acknowledgeAndSuspendFromTheAttentionList() {
     QCOMPARE(what->count(), 1);
     QVERIFY(what->currentText().startsWith(QStringLiteral("new code: unit 1 alarm ")));
     QVERIFY(panel->Acknowledge());
-    QVERIFY(ListCell(*window.form, QStringLiteral("Alpha"), 4).startsWith(QStringLiteral("Acknowledged: ")));
+    QVERIFY(ListCell(*window.form, QStringLiteral("Alpha"), 3).startsWith(QStringLiteral("Acknowledged: ")));
     QVERIFY(ListRowDimmed(*window.form, QStringLiteral("Alpha")));
     QVERIFY(!ListRowDimmed(*window.form, QStringLiteral("Echo")));
     // A failing site has nothing to acknowledge.
