@@ -275,16 +275,17 @@ void SiteTreeModel::SetSearch(const QString& text) {
 }
 
 void SiteTreeModel::SetMarks(std::unordered_map<const TAlSite*, QString> marks) {
-    if (marks == marks_) return;
-    marks_ = std::move(marks);
-    if (!sites_.empty())
-        emit dataChanged(index(0, 0), index(static_cast<int>(sites_.size()) - 1, 0),
-                         {Qt::DecorationRole, Qt::ToolTipRole});
+    ReplaceMarks(marks_, std::move(marks));
 }
 
 void SiteTreeModel::SetRecordMarks(std::unordered_map<const TAlSite*, QString> marks) {
-    if (marks == recordMarks_) return;
-    recordMarks_ = std::move(marks);
+    ReplaceMarks(recordMarks_, std::move(marks));
+}
+
+void SiteTreeModel::ReplaceMarks(std::unordered_map<const TAlSite*, QString>& kept,
+                                 std::unordered_map<const TAlSite*, QString> marks) {
+    if (marks == kept) return;
+    kept = std::move(marks);
     if (!sites_.empty())
         emit dataChanged(index(0, 0), index(static_cast<int>(sites_.size()) - 1, 0),
                          {Qt::DecorationRole, Qt::ToolTipRole});

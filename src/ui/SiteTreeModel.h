@@ -91,6 +91,10 @@ private:
     std::vector<SiteNode> allSites_;  // every site, in sorted order
     std::vector<SiteNode> sites_;     // the sites shown, in sorted order
     std::vector<int> unitRows_;       // rows_ index of each unit, each site's units in the order shown
+    // Replaces kept by marks, and has the name cells drawn again when they differ.
+    void ReplaceMarks(std::unordered_map<const TAlSite*, QString>& kept,
+                      std::unordered_map<const TAlSite*, QString> marks);
+
     std::unordered_map<const TAlSite*, QString> marks_;        // by site: the tooltip's line
     std::unordered_map<const TAlSite*, QString> recordMarks_;  // by site: the record's lines
     QString search_;                                           // the search as given
