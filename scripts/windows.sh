@@ -367,6 +367,8 @@ ok "made"
 
 step "Silent install: $(basename "$SETUP") /S /AddToPath"
 t0=$SECONDS
+# Whether the user had a PATH of their own before: if not, the uninstall must not leave an empty one.
+user_path_before=$("$WINE" reg query 'HKCU\Environment' /v Path 2>/dev/null | grep -c 'REG_' || true)
 "$WINE" "$SETUP" /S /AddToPath
 wineserver -w
 INST="$WINEPREFIX/drive_c/Program Files/Kelvane"
@@ -631,6 +633,9 @@ wineserver -w
 [[ ! -e "$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Kelvane.lnk" ]] ||
     die "the Start-menu shortcut is still there"
 "$WINE" reg query 'HKCU\Environment' /v Path 2>/dev/null | grep -qF "$WININST" && die "the folder is still in PATH"
+if [[ "$user_path_before" == 0 ]] && "$WINE" reg query 'HKCU\Environment' /v Path >/dev/null 2>&1; then
+    die "the uninstall left a user PATH that the install made"
+fi
 "$WINE" reg query "$KEY" >/dev/null 2>&1 || die "the user's settings went with the program"
 ok "folder, shortcut, Apps & Features entry and PATH entry gone; the user's settings kept"
 

@@ -153,7 +153,12 @@ Section "Uninstall"
     ${If} $1 < ${NSIS_MAX_STRLEN}
       ${un.WordReplace} "$0" ";$INSTDIR" "" "+" $0
       ${un.WordReplace} "$0" "$INSTDIR" "" "+" $0
-      WriteRegExpandStr HKCU "Environment" "Path" "$0"
+      ; A PATH that held only this folder goes as a whole, as it was before the install made it.
+      ${If} $0 == ""
+        DeleteRegValue HKCU "Environment" "Path"
+      ${Else}
+        WriteRegExpandStr HKCU "Environment" "Path" "$0"
+      ${EndIf}
       SendMessage ${HWND_BROADCAST} ${WM_SETTINGCHANGE} 0 "STR:Environment" /TIMEOUT=5000
     ${EndIf}
   ${EndIf}

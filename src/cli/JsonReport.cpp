@@ -76,7 +76,12 @@ std::string TreeJson(const TAlSiteList& sites) {
     return Dump(rows);
 }
 
-std::string SiteJson(const TAlSiteList& sites, const ReportOptions& options) {
+namespace {
+
+// One JSON object a site that the report includes, in the list's order, made by row from the site
+// and its connections and seconds online in the filter period.
+template <typename Row>
+json SiteRows(const TAlSiteList& sites, const ReportOptions& options, Row&& row) {
     json rows = json::array();
     for (int i = 0; i < sites.Count(); ++i) {
         const TAlSite& site = *sites.SiteAt(i);
@@ -84,6 +89,15 @@ std::string SiteJson(const TAlSiteList& sites, const ReportOptions& options) {
         std::int32_t conns = 0;
         std::uint32_t secs = 0;
         site.ConnStatsInFilter(conns, secs);
+        rows.push_back(row(site, conns, secs));
+    }
+    return rows;
+}
+
+}  // namespace
+
+std::string SiteJson(const TAlSiteList& sites, const ReportOptions& options) {
+    return Dump(SiteRows(sites, options, [](const TAlSite& site, std::int32_t conns, std::uint32_t secs) {
         json units = json::array();
         for (int u = 0; u < site.UnitCount(); ++u) {
             const TAlUnit& unit = *site.UnitAt(u);
@@ -101,9 +115,8 @@ std::string SiteJson(const TAlSiteList& sites, const ReportOptions& options) {
         o["conns"] = conns;
         o["minutes"] = Minutes(secs);
         o["units"] = std::move(units);
-        rows.push_back(std::move(o));
-    }
-    return Dump(rows);
+        return o;
+    }));
 }
 
 std::string ConnJson(const TAlSiteList& sites, const ReportOptions& options) {
@@ -115,13 +128,7 @@ std::string ConnJson(const TAlSiteList& sites, const ReportOptions& options) {
         if (value > filter.EndExclusive()) value = filter.EndExclusive();
         return json(IsoDateTime(value));
     };
-    json rows = json::array();
-    for (int i = 0; i < sites.Count(); ++i) {
-        const TAlSite& site = *sites.SiteAt(i);
-        if (!Includes(site, sites, options)) continue;
-        std::int32_t conns = 0;
-        std::uint32_t secs = 0;
-        site.ConnStatsInFilter(conns, secs);
+    return Dump(SiteRows(sites, options, [&](const TAlSite& site, std::int32_t conns, std::uint32_t secs) {
         json o;
         o["site"] = site.Name;
         o["firstConnect"] = clamp(site.FirstConnect);
@@ -129,9 +136,8 @@ std::string ConnJson(const TAlSiteList& sites, const ReportOptions& options) {
         o["lastAttempt"] = clamp(site.LastAttempt);
         o["conns"] = conns;
         o["minutes"] = Minutes(secs);
-        rows.push_back(std::move(o));
-    }
-    return Dump(rows);
+        return o;
+    }));
 }
 
 std::string DailyJson(const TAlSiteList& sites) {

@@ -125,23 +125,13 @@ std::vector<DailyRow> ComputeDailyFigures(const TAlSiteList& sites, std::size_t 
         all.push_back(sites.SiteAt(s));
         attempts += all.back()->Conns().size();
     }
-    const std::size_t threads =
-        std::min<std::size_t>({static_cast<std::size_t>(WorkerThreads()), 8,
-                               attempts / std::max<std::size_t>(attemptsPerThread, 1) + 1, all.size()});
+    const std::vector<std::size_t> bounds = ShareSitesByAttempts(all, attempts, attemptsPerThread);
+    const std::size_t threads = bounds.size() - 1;
     if (threads <= 1) {
         AddSites(all.data(), all.size(), dayOf, rows);
         return rows;
     }
-    // Each share runs up to the next share of the attempts; the last share counts into rows itself.
-    std::vector<std::size_t> bounds{0};
-    std::size_t done = 0;
-    for (std::size_t t = 0; t + 1 < threads; ++t) {
-        std::size_t end = bounds.back();
-        const std::size_t share = attempts * (t + 1) / threads;
-        while (end < all.size() && done < share) done += all[end++]->Conns().size();
-        bounds.push_back(end);
-    }
-    bounds.push_back(all.size());
+    // The last share counts into rows itself.
     std::vector<std::vector<DailyRow>> parts(threads - 1, std::vector<DailyRow>(rows.size()));
     RunOnThreads(static_cast<int>(threads), [&](int t) {
         const auto k = static_cast<std::size_t>(t);

@@ -116,22 +116,12 @@ SiteDayMap SiteDayMap::Compute(const TAlSiteList& sites, std::size_t attemptsPer
         for (std::size_t s = from; s < to; ++s)
             FillRow(*map.sites_[s], dayOf, map.cells_.data() + s * static_cast<std::size_t>(map.days_));
     };
-    const std::size_t threads = std::min<std::size_t>(
-        {static_cast<std::size_t>(WorkerThreads()), 8,
-         attempts / std::max<std::size_t>(attemptsPerThread, 1) + 1, map.sites_.size()});
+    const std::vector<std::size_t> bounds = ShareSitesByAttempts(map.sites_, attempts, attemptsPerThread);
+    const std::size_t threads = bounds.size() - 1;
     if (threads <= 1) {
         fill(0, map.sites_.size());
         return map;
     }
-    std::vector<std::size_t> bounds{0};
-    std::size_t done = 0;
-    for (std::size_t t = 0; t + 1 < threads; ++t) {
-        std::size_t end = bounds.back();
-        const std::size_t share = attempts * (t + 1) / threads;
-        while (end < map.sites_.size() && done < share) done += map.sites_[end++]->Conns().size();
-        bounds.push_back(end);
-    }
-    bounds.push_back(map.sites_.size());
     RunOnThreads(static_cast<int>(threads), [&](int t) {
         const auto k = static_cast<std::size_t>(t);
         fill(bounds[k], bounds[k + 1]);

@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
+#include "model/AlSite.h"
 #include "model/ChunkedArray.h"
 #include "model/DateFilter.h"
 #include "platform/DateTime.h"
+#include "platform/Parallel.h"
 
 namespace kelvane {
 
@@ -88,6 +91,27 @@ private:
 inline std::int64_t PeriodDayCount(const DateFilter& filter) {
     return std::max<std::int64_t>(0, static_cast<std::int64_t>(DateOf(filter.end)) -
                                          static_cast<std::int64_t>(DateOf(filter.start)) + 1);
+}
+
+// Shares of sites for threads that each work through the attempts of theirs, cut where the attempts
+// (the sum of the sites' Conns) reach the next even share: share k is sites [bounds[k], bounds[k+1]).
+// As many shares as processors (at most 8), as the sites, and as attemptsPerThread allows; one share
+// (bounds {0, size}) for a small list.
+inline std::vector<std::size_t> ShareSitesByAttempts(const std::vector<const TAlSite*>& sites,
+                                                     std::size_t attempts, std::size_t attemptsPerThread) {
+    const std::size_t threads =
+        std::min<std::size_t>({static_cast<std::size_t>(WorkerThreads()), 8,
+                               attempts / std::max<std::size_t>(attemptsPerThread, 1) + 1, sites.size()});
+    std::vector<std::size_t> bounds{0};
+    std::size_t done = 0;
+    for (std::size_t t = 0; t + 1 < threads; ++t) {
+        std::size_t end = bounds.back();
+        const std::size_t share = attempts * (t + 1) / threads;
+        while (end < sites.size() && done < share) done += sites[end++]->Conns().size();
+        bounds.push_back(end);
+    }
+    bounds.push_back(sites.size());
+    return bounds;
 }
 
 }  // namespace kelvane

@@ -33,6 +33,28 @@ void BindTime(sqlite::Statement& statement, int index, TDateTime time) {
     }
 }
 
+// Binds a record's fields but its site to ?2 to ?11, in the order of the record table's columns from
+// kind to code: what an added record is written with and what an equal one is found by. A field that
+// the record's kind does not use is NULL.
+void BindFields(sqlite::Statement& statement, const NewRecord& record) {
+    statement.Bind(2, RecordKindText(record.kind)).Bind(3, record.text);
+    BindTime(statement, 4, record.written);
+    statement.Bind(5, record.author);
+    BindTime(statement, 6, record.kind == RecordKind::Acknowledgement ? record.seen : 0);
+    BindTime(statement, 7, record.kind == RecordKind::Suspension ? record.from : 0);
+    BindTime(statement, 8, record.kind == RecordKind::Suspension ? record.until : 0);
+    if (record.unit == kNoUnit) {
+        statement.BindNull(9);
+    } else {
+        statement.Bind(9, record.unit);
+    }
+    if (record.codeKind == CodeKind::None) {
+        statement.BindNull(10).BindNull(11);
+    } else {
+        statement.Bind(10, CodeKindText(record.codeKind)).Bind(11, record.code);
+    }
+}
+
 TDateTime TimeColumn(const sqlite::Statement& statement, int column) {
     TDateTime time = 0;
     if (!statement.IsNull(column)) ParseRecordTime(statement.Text(column), time);
@@ -276,22 +298,8 @@ std::int64_t RecordStore::Insert(const NewRecord& record) {
     sqlite::Statement& insert = Cached(
         "INSERT INTO record (site_id, kind, text, written, author, seen, from_time, until_time, unit, "
         "code_kind, code) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)");
-    insert.Bind(1, site).Bind(2, RecordKindText(record.kind)).Bind(3, record.text);
-    BindTime(insert, 4, record.written);
-    insert.Bind(5, record.author);
-    BindTime(insert, 6, record.kind == RecordKind::Acknowledgement ? record.seen : 0);
-    BindTime(insert, 7, record.kind == RecordKind::Suspension ? record.from : 0);
-    BindTime(insert, 8, record.kind == RecordKind::Suspension ? record.until : 0);
-    if (record.unit == kNoUnit) {
-        insert.BindNull(9);
-    } else {
-        insert.Bind(9, record.unit);
-    }
-    if (record.codeKind == CodeKind::None) {
-        insert.BindNull(10).BindNull(11);
-    } else {
-        insert.Bind(10, CodeKindText(record.codeKind)).Bind(11, record.code);
-    }
+    insert.Bind(1, site);
+    BindFields(insert, record);
     insert.Step();
     const std::int64_t id = db_->LastInsertId();
     Journal(id, "add", {});
@@ -316,22 +324,8 @@ bool RecordStore::Present(const NewRecord& record) {
         "SELECT 1 FROM record r JOIN site s ON s.id = r.site_id WHERE s.key = ?1 AND r.kind = ?2 AND "
         "r.text = ?3 AND r.written = ?4 AND r.author = ?5 AND r.seen IS ?6 AND r.from_time IS ?7 AND "
         "r.until_time IS ?8 AND r.unit IS ?9 AND r.code_kind IS ?10 AND r.code IS ?11 AND r.removed = 0");
-    find.Bind(1, FoldedSiteName(record.site)).Bind(2, RecordKindText(record.kind)).Bind(3, record.text);
-    BindTime(find, 4, record.written);
-    find.Bind(5, record.author);
-    BindTime(find, 6, record.kind == RecordKind::Acknowledgement ? record.seen : 0);
-    BindTime(find, 7, record.kind == RecordKind::Suspension ? record.from : 0);
-    BindTime(find, 8, record.kind == RecordKind::Suspension ? record.until : 0);
-    if (record.unit == kNoUnit) {
-        find.BindNull(9);
-    } else {
-        find.Bind(9, record.unit);
-    }
-    if (record.codeKind == CodeKind::None) {
-        find.BindNull(10).BindNull(11);
-    } else {
-        find.Bind(10, CodeKindText(record.codeKind)).Bind(11, record.code);
-    }
+    find.Bind(1, FoldedSiteName(record.site));
+    BindFields(find, record);
     const bool present = find.Step();
     find.Reset();
     return present;

@@ -1,5 +1,7 @@
 #include "AttentionModels.h"
 
+#include <QColor>
+#include <QFont>
 #include <QLocale>
 #include <algorithm>
 #include <cmath>
@@ -35,9 +37,11 @@ QString ChangeText(double change, const QString& magnitude) {
 
 AttentionListModel::AttentionListModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-void AttentionListModel::SetRows(const Attention& attention, const Locale& locale) {
+void AttentionListModel::SetRows(const Attention& attention, const Locale& locale,
+                                 const RecordedAttention* recorded) {
     beginResetModel();
     rows_.clear();
+    withRecords_ = recorded && !recorded->Records().Empty();
     for (const AttentionRow& from : attention.Rows()) {
         Row row;
         row.reason = from.reason;
@@ -48,6 +52,16 @@ void AttentionListModel::SetRows(const Attention& attention, const Locale& local
         const TDateTime last = from.site ? from.site->lastSuccess : 0;
         row.texts[LastSuccess] = last == 0 ? QString() : DecodedText(locale.FormatShortDate(last));
         row.sentence = DecodedText(from.text);
+        if (withRecords_) {
+            const RowRecord record = recorded->Of(from);
+            row.record = record.state;
+            if (record.state != RowRecord::State::None) {
+                const QString word = QString::fromLatin1(RowRecordText(record.state));
+                row.texts[Record] = word.left(1).toUpper() + word.mid(1) + QStringLiteral(": ") +
+                                    DecodedText(RowRecordDetail(record, locale));
+                row.sentence += QLatin1Char('\n') + row.texts[Record];
+            }
+        }
         rows_.push_back(std::move(row));
     }
     endResetModel();
@@ -56,7 +70,15 @@ void AttentionListModel::SetRows(const Attention& attention, const Locale& local
 void AttentionListModel::Clear() {
     beginResetModel();
     rows_.clear();
+    withRecords_ = false;
     endResetModel();
+}
+
+int AttentionListModel::FieldAt(int column) const {
+    // The record's column goes before the detail, which may run long (a list of codes).
+    if (withRecords_ && column == Detail) return Record;
+    if (withRecords_ && column == Record) return Detail;
+    return column;
 }
 
 const TAlSite* AttentionListModel::SiteOf(const QModelIndex& index) const {
@@ -68,21 +90,32 @@ int AttentionListModel::rowCount(const QModelIndex& parent) const {
 }
 
 int AttentionListModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : ColumnCount;
+    if (parent.isValid()) return 0;
+    return withRecords_ ? ColumnCount : Record;
 }
 
 QVariant AttentionListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid()) return {};
     const Row& row = rows_[static_cast<std::size_t>(index.row())];
-    if (role == Qt::DisplayRole) return row.texts[index.column()];
+    if (role == Qt::DisplayRole) return row.texts[FieldAt(index.column())];
     if (role == Qt::ToolTipRole) return row.sentence;
+    // Whatever the record set aside is dimmed, though still listed.
+    if (role == Qt::ForegroundRole && row.record != RowRecord::State::None &&
+        row.record != RowRecord::State::PartlyAcknowledged)
+        return QColor(128, 128, 128);
+    if (role == Qt::FontRole && row.record == RowRecord::State::Suspended) {
+        QFont font;
+        font.setItalic(true);
+        return font;
+    }
     return {};
 }
 
 QVariant AttentionListModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
-    static const char* const captions[ColumnCount] = {"Site", "Why", "Last success", "Detail"};
-    return section >= 0 && section < ColumnCount ? QString::fromLatin1(captions[section]) : QVariant();
+    static const char* const captions[ColumnCount] = {"Site", "Why", "Last success", "Detail", "Record"};
+    return section >= 0 && section < columnCount() ? QString::fromLatin1(captions[FieldAt(section)])
+                                                   : QVariant();
 }
 
 WorstSitesModel::WorstSitesModel(QObject* parent) : QAbstractTableModel(parent) {}

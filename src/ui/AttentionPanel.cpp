@@ -14,6 +14,7 @@
 #include "AttentionModels.h"
 #include "DecodedText.h"
 #include "SiteTreeModel.h"
+#include "store/RecordedAttention.h"
 
 namespace kelvane {
 
@@ -126,34 +127,65 @@ void AttentionPanel::Clear() {
 }
 
 void AttentionPanel::Show() {
+    static const RecordSet kNoRecords;
+    const RecordedAttention recorded(attention_, records_ ? *records_ : kNoRecords);
     const bool wereEmpty = listModel_->rowCount() == 0 && worstModel_->rowCount() == 0;
-    listModel_->SetRows(attention_, locale_);
+    const int columnsWere = listModel_->columnCount();
+    listModel_->SetRows(attention_, locale_, &recorded);
     worstModel_->SetRows(attention_, locale_);
     // Columns fit their texts when rows first come; measuring thousands of rows again on every
     // appended line would cost more than the rows themselves.
     if (wereEmpty) {
         for (QTableView* table : {list_, worst_}) table->resizeColumnsToContents();
+    } else if (listModel_->columnCount() != columnsWere) {
+        list_->resizeColumnsToContents();
     }
 
-    // The tree's marks: the overdue sites, each with why.
+    // The tree's marks: the overdue sites, each with why, but those suspended; and the sites with a
+    // record, with its latest note or their suspension.
     std::unordered_map<const TAlSite*, QString> marks;
+    std::unordered_map<const TAlSite*, QString> recordMarks;
     for (const SiteAttention& site : attention_.Sites()) {
-        if (!site.overdue) continue;
-        marks.emplace(site.site,
-                      site.NeverConnected()
-                          ? QStringLiteral("Overdue: never connected")
-                          : QStringLiteral("Overdue: no success for %1")
-                                .arg(DecodedText(SilenceText(site.SilenceDays(attention_.Now())))));
+        const Record* suspension = recorded.Records().Empty() ? nullptr : recorded.SuspensionOf(site);
+        if (site.overdue && !suspension) {
+            QString mark = site.NeverConnected()
+                               ? QStringLiteral("Overdue: never connected")
+                               : QStringLiteral("Overdue: no success for %1")
+                                     .arg(DecodedText(SilenceText(site.SilenceDays(attention_.Now()))));
+            const Record* acknowledgement =
+                recorded.Records().Empty() ? nullptr : recorded.OverdueAcknowledgementOf(site);
+            if (acknowledgement)
+                mark +=
+                    QStringLiteral(" (acknowledged, ") +
+                    DecodedText(RowRecordDetail({RowRecord::State::Acknowledged, acknowledgement}, locale_)) +
+                    QLatin1Char(')');
+            marks.emplace(site.site, mark);
+        }
+        if (recorded.Records().Empty()) continue;
+        QStringList lines;
+        if (suspension)
+            lines << QStringLiteral("Suspended ") +
+                         DecodedText(RowRecordDetail({RowRecord::State::Suspended, suspension}, locale_));
+        if (const Record* note = recorded.Records().LatestNote(site.site->Name)) {
+            const QString on =
+                note->unit == kNoUnit ? QString() : QStringLiteral(" on unit %1").arg(note->unit);
+            lines << QStringLiteral("Note%1: ").arg(on) +
+                         DecodedText(RowRecordDetail({RowRecord::State::None, note}, locale_));
+        }
+        if (!lines.isEmpty()) recordMarks.emplace(site.site, lines.join(QLatin1Char('\n')));
     }
     tree_.SetMarks(std::move(marks));
+    tree_.SetRecordMarks(std::move(recordMarks));
 
     // Nothing loaded, nothing to say; else the count, after the poller's silence when it applies.
     QString text;
     if (attention_.SiteCount() > 0)
-        text = QString::fromStdString(OverdueStatusText(attention_.OverdueCount()));
+        text = QString::fromStdString(OverdueStatusText(
+            recorded.Records().Empty() ? attention_.OverdueCount() : recorded.OverdueCount()));
     if (attention_.PollerSilent()) text = QStringLiteral("Poller silent; ") + text;
     status_->setText(text);
     ShowTabText();
+    emit shown();
 }
 
 void AttentionPanel::ShowTabText() {

@@ -7,6 +7,7 @@
 #include "model/AlSiteList.h"
 #include "model/Attention.h"
 #include "platform/Locale.h"
+#include "store/Records.h"
 
 class QLabel;
 class QSettings;
@@ -43,6 +44,11 @@ public:
     void SetSource(Source source) { source_ = std::move(source); }
     // Whether the logs are followed (now is then the system's time).
     void SetFollowing(std::function<bool()> following) { following_ = std::move(following); }
+    // The operator's record that the list, the count and the tree's marks honour (suspended sites
+    // are not overdue, acknowledged rows are dimmed, notes mark the tree); it outlives the panel, and
+    // RecordsChanged is called whenever it was read again.
+    void SetRecords(const RecordSet* records) { records_ = records; }
+    void RecordsChanged() { Show(); }
     // The system's local time by default.
     void SetClock(Clock clock) { clock_ = std::move(clock); }
     // How often the figures are computed again while the logs are followed (a minute by default).
@@ -65,6 +71,8 @@ public:
 signals:
     // A row was double-clicked or Enter pressed on it.
     void siteChosen(const TAlSite* site);
+    // The figures were computed again, or shown again with the record as it stands now.
+    void shown();
 
 private:
     void Show();
@@ -77,6 +85,7 @@ private:
     std::function<bool()> following_;
     Clock clock_;
     Attention attention_;
+    const RecordSet* records_ = nullptr;
     AttentionListModel* listModel_ = nullptr;
     WorstSitesModel* worstModel_ = nullptr;
     QTableView* list_ = nullptr;

@@ -130,6 +130,7 @@ void MainActions::BuildMenusAndBars(const Others& others) {
     viewMenu->addSeparator();
     viewMenu->addAction(others.follow);
     viewMenu->addAction(others.faultyLines);
+    viewMenu->addAction(others.record);
     for (QMenu* menu : {fileMenu_, viewMenu}) menu->setToolTipsVisible(true);
 }
 

@@ -34,6 +34,7 @@ public:
         QAction* find;         // View > Find
         QAction* follow;       // View > Follow Logs
         QAction* faultyLines;  // View > Faulty Lines
+        QAction* record;       // View > Record (the operator's record panel)
     };
 
     // Makes the actions and adds them to window, so that their shortcuts work whichever bar is hidden.

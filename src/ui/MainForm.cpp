@@ -1,8 +1,6 @@
 #include "MainForm.h"
 
-#include <QApplication>
 #include <QCloseEvent>
-#include <QDateTime>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -38,6 +36,7 @@
 #include "QtDates.h"
 #include "QtLocale.h"
 #include "RecentFilesMenu.h"
+#include "RecordViews.h"
 #include "SettingsDialog.h"
 #include "SiteDayChart.h"
 #include "SiteFinder.h"
@@ -162,6 +161,7 @@ void TForm1::BuildViews() {
     connect(dayMap_, &SiteDayChart::siteDayChosen, this,
             [this](const TAlSite* site, TDateTime day) { FocusSite(site, day); });
     chartTabs_->addTab(dayMap_, QStringLiteral("Sites &by days"));
+    records_ = new RecordViews(*this, settings_, locale_, *attention_, *siteTree_, *treeModel_, *dayMap_);
     splitter_->addWidget(chartTabs_);
     splitter_->setStretchFactor(0, 1);
     splitter_->setStretchFactor(1, 0);
@@ -187,8 +187,9 @@ void TForm1::BuildCommands() {
     handlers.focusField = [this](int field) { filterBar_->FocusField(field); };
     actions_ = std::make_unique<MainActions>(*this, std::move(handlers));
     actions_->BuildMenusAndBars(
-        {*filterBar_, SettingsDialog::MakeCommand(settings_, *this, [this] { attention_->Update(); }),
-         siteFinder_->FindAction(), follower_->FollowAction(), follower_->FaultyLinesAction()});
+        {*filterBar_, SettingsDialog::MakeCommand(settings_, *this, [this] { records_->SettingsChanged(); }),
+         siteFinder_->FindAction(), follower_->FollowAction(), follower_->FaultyLinesAction(),
+         records_->Panel().toggleViewAction()});
 }
 
 void TForm1::PutChartOnPaper(void (ChartPrinter::*command)()) {

@@ -29,6 +29,7 @@ class LogLoader;
 class MainActions;
 class NetworkChart;
 class RecentFilesMenu;
+class RecordViews;
 class SiteDayChart;
 class SiteFinder;
 class SiteTreeModel;
@@ -105,6 +106,7 @@ private:
     NetworkChart* network_ = nullptr;
     SiteDayChart* dayMap_ = nullptr;
     AttentionPanel* attention_ = nullptr;  // beside the tree
+    RecordViews* records_ = nullptr;       // the operator's record, its panel and menus
     QTabWidget* chartTabs_ = nullptr;      // the site chart, the network overview and the sites by days
     QSplitter* splitter_ = nullptr;
     QLabel* statusText_ = nullptr;

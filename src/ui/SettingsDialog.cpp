@@ -3,14 +3,20 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QSettings>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
 #include "AppSettings.h"
+#include "RecordsPath.h"
 
 namespace kelvane {
 
@@ -67,6 +73,36 @@ SettingsDialog::SettingsDialog(QSettings& settings, QWidget* parent) : QDialog(p
     overdueLabel->setBuddy(overdueHours_);
     attentionForm->addRow(overdueLabel, overdueHours_);
 
+    // The operator's record: the default file, or one chosen (on a shared drive, for a team).
+    recordsFile_ = new QLineEdit(settings_.value(QString::fromLatin1(settings::kRecordsFile)).toString());
+    recordsFile_->setObjectName(QStringLiteral("leRecordsFile"));
+    recordsFile_->setAccessibleName(QStringLiteral("Record file"));
+    recordsFile_->setPlaceholderText(QDir::toNativeSeparators(DefaultRecordsFile()));
+    recordsFile_->setToolTip(
+        QStringLiteral("The file of notes, acknowledgements and suspensions; empty for the "
+                       "default. A file on a shared drive is shared by everyone who "
+                       "chooses it"));
+    recordsFile_->setMinimumWidth(recordsFile_->fontMetrics().averageCharWidth() * 48);
+    auto* browse = new QPushButton(QStringLiteral("&Browse..."));
+    browse->setObjectName(QStringLiteral("btRecordsFile"));
+    connect(browse, &QPushButton::clicked, this, [this] {
+        const QString current = ChosenRecordsFile().isEmpty() ? DefaultRecordsFile() : ChosenRecordsFile();
+        const QString chosen =
+            QFileDialog::getSaveFileName(this, QStringLiteral("Record File"), current,
+                                         QStringLiteral("Record files (*.sqlite *.db);;All files (*)"),
+                                         nullptr, QFileDialog::DontConfirmOverwrite);
+        if (!chosen.isEmpty()) recordsFile_->setText(QDir::toNativeSeparators(chosen));
+    });
+    auto* recordsRow = new QHBoxLayout;
+    recordsRow->addWidget(recordsFile_, 1);
+    recordsRow->addWidget(browse);
+    auto* recordsLabel = new QLabel(QStringLiteral("&Record file:"));
+    recordsLabel->setBuddy(recordsFile_);
+    auto* record = new QGroupBox(QStringLiteral("Operator's record"));
+    record->setObjectName(QStringLiteral("gbRecord"));
+    auto* recordForm = new QFormLayout(record);
+    recordForm->addRow(recordsLabel, recordsRow);
+
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     buttons->setObjectName(QStringLiteral("SettingsButtons"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -75,6 +111,7 @@ SettingsDialog::SettingsDialog(QSettings& settings, QWidget* parent) : QDialog(p
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(attention);
+    layout->addWidget(record);
     layout->addWidget(buttons);
 }
 
@@ -97,9 +134,19 @@ LogDateOrder SettingsDialog::ChosenLogDateOrder() const {
 
 int SettingsDialog::ChosenOverdueHours() const { return overdueHours_->value(); }
 
+QString SettingsDialog::ChosenRecordsFile() const {
+    const QString typed = recordsFile_->text().trimmed();
+    return typed.isEmpty() ? QString() : QDir::fromNativeSeparators(typed);
+}
+
 void SettingsDialog::accept() {
     WriteLogDateOrder(settings_, ChosenLogDateOrder());
     WriteOverdueHours(settings_, ChosenOverdueHours());
+    if (ChosenRecordsFile().isEmpty()) {
+        settings_.remove(QString::fromLatin1(settings::kRecordsFile));
+    } else {
+        settings_.setValue(QString::fromLatin1(settings::kRecordsFile), ChosenRecordsFile());
+    }
     // At once on disk too, so that kelvane-report reads the same order.
     settings_.sync();
     QDialog::accept();

@@ -38,18 +38,37 @@ int SiteOfUnit(const QModelIndex& index) {
     return (slot & 1) ? static_cast<int>(slot >> 1) : -1;
 }
 
-// The mark of a site in its name cell: an orange disc with a white clock hand.
-QIcon MarkIcon() {
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
+// The overdue mark of a site in its name cell: an orange disc with a white clock hand.
+void PaintOverdue(QPainter& painter) {
     painter.setPen(QPen(QColor(160, 80, 0), 1));
     painter.setBrush(QColor(245, 140, 30));
     painter.drawEllipse(QRectF(1.5, 1.5, 13, 13));
     painter.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap));
     painter.drawLine(QPointF(8, 8), QPointF(8, 4));
     painter.drawLine(QPointF(8, 8), QPointF(11, 9.5));
+}
+
+// The record's mark: a small blue sheet with a folded corner, at the lower right so that it sits
+// beside the overdue mark when a site has both.
+void PaintRecord(QPainter& painter, bool alone) {
+    const QRectF sheet = alone ? QRectF(3.5, 1.5, 9, 13) : QRectF(9.5, 7.5, 6, 8);
+    painter.setPen(QPen(QColor(30, 70, 150), 1));
+    painter.setBrush(QColor(200, 220, 250));
+    painter.drawRect(sheet);
+    if (alone) {
+        painter.setPen(QPen(QColor(30, 70, 150), 1));
+        for (double y = 5.5; y < 13; y += 3) painter.drawLine(QPointF(5.5, y), QPointF(10.5, y));
+    }
+}
+
+// The icon of a name cell: overdue, record, or both.
+QIcon MarkIcon(bool overdue, bool record) {
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (overdue) PaintOverdue(painter);
+    if (record) PaintRecord(painter, !overdue);
     return QIcon(pixmap);
 }
 
@@ -128,17 +147,22 @@ QVariant SiteTreeModel::data(const QModelIndex& index, int role) const {
         case Qt::DisplayRole:
             return DecodedText(TreeRowText(*row, column, locale_));
         case Qt::ToolTipRole: {
-            const QString text = DecodedText(TreeRowText(*row, column, locale_));
-            const QString mark =
-                row->level == 0 && column == TreeRow::SiteUnit ? MarkOf(row->site) : QString();
-            return mark.isEmpty() ? text : text + QLatin1Char('\n') + mark;
-        }
-        case Qt::DecorationRole:
-            if (row->level == 0 && column == TreeRow::SiteUnit && !MarkOf(row->site).isEmpty()) {
-                static const QIcon icon = MarkIcon();
-                return icon;
+            QString text = DecodedText(TreeRowText(*row, column, locale_));
+            if (row->level != 0 || column != TreeRow::SiteUnit) return text;
+            for (const QString& mark : {MarkOf(row->site), RecordMarkOf(row->site)}) {
+                if (!mark.isEmpty()) text += QLatin1Char('\n') + mark;
             }
-            return {};
+            return text;
+        }
+        case Qt::DecorationRole: {
+            if (row->level != 0 || column != TreeRow::SiteUnit) return {};
+            const bool overdue = !MarkOf(row->site).isEmpty();
+            const bool record = !RecordMarkOf(row->site).isEmpty();
+            if (!overdue && !record) return {};
+            static const QIcon icons[3] = {MarkIcon(true, false), MarkIcon(false, true),
+                                           MarkIcon(true, true)};
+            return icons[overdue && record ? 2 : record ? 1 : 0];
+        }
         case Qt::TextAlignmentRole:
             if (index.column() == TreeRow::Conns || index.column() == TreeRow::Mins)
                 return int(Qt::AlignRight | Qt::AlignVCenter);
@@ -251,11 +275,25 @@ void SiteTreeModel::SetSearch(const QString& text) {
 }
 
 void SiteTreeModel::SetMarks(std::unordered_map<const TAlSite*, QString> marks) {
-    if (marks == marks_) return;
-    marks_ = std::move(marks);
+    ReplaceMarks(marks_, std::move(marks));
+}
+
+void SiteTreeModel::SetRecordMarks(std::unordered_map<const TAlSite*, QString> marks) {
+    ReplaceMarks(recordMarks_, std::move(marks));
+}
+
+void SiteTreeModel::ReplaceMarks(std::unordered_map<const TAlSite*, QString>& kept,
+                                 std::unordered_map<const TAlSite*, QString> marks) {
+    if (marks == kept) return;
+    kept = std::move(marks);
     if (!sites_.empty())
         emit dataChanged(index(0, 0), index(static_cast<int>(sites_.size()) - 1, 0),
                          {Qt::DecorationRole, Qt::ToolTipRole});
+}
+
+QString SiteTreeModel::RecordMarkOf(const TAlSite* site) const {
+    const auto found = recordMarks_.find(site);
+    return found == recordMarks_.end() ? QString() : found->second;
 }
 
 QString SiteTreeModel::MarkOf(const TAlSite* site) const {

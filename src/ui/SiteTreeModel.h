@@ -38,6 +38,10 @@ public:
     void SetMarks(std::unordered_map<const TAlSite*, QString> marks);
     // The mark of a site, or an empty text.
     QString MarkOf(const TAlSite* site) const;
+    // Marks sites that the operator's record speaks of (a note, a suspension) with a small sign of
+    // their own and the record's lines in the tooltip. Replaces the record marks set before.
+    void SetRecordMarks(std::unordered_map<const TAlSite*, QString> marks);
+    QString RecordMarkOf(const TAlSite* site) const;
 
     // The index of the row of a site (unit null) or of one of its units, or an invalid index when
     // that row is not shown.
@@ -87,12 +91,17 @@ private:
     std::vector<SiteNode> allSites_;  // every site, in sorted order
     std::vector<SiteNode> sites_;     // the sites shown, in sorted order
     std::vector<int> unitRows_;       // rows_ index of each unit, each site's units in the order shown
-    std::unordered_map<const TAlSite*, QString> marks_;  // by site: the tooltip's line
-    QString search_;                                     // the search as given
-    QString needle_;                                     // the search case-folded; empty: every site is shown
-    std::vector<QString> foldedNames_;                   // by ordinal, made on the first search after SetRows
-    std::vector<char> matches_;                          // by ordinal: whether the site's name holds needle_
-    int sortColumn_ = -1;                                // -1: the order built
+    // Replaces kept by marks, and has the name cells drawn again when they differ.
+    void ReplaceMarks(std::unordered_map<const TAlSite*, QString>& kept,
+                      std::unordered_map<const TAlSite*, QString> marks);
+
+    std::unordered_map<const TAlSite*, QString> marks_;        // by site: the tooltip's line
+    std::unordered_map<const TAlSite*, QString> recordMarks_;  // by site: the record's lines
+    QString search_;                                           // the search as given
+    QString needle_;                    // the search case-folded; empty: every site is shown
+    std::vector<QString> foldedNames_;  // by ordinal, made on the first search after SetRows
+    std::vector<char> matches_;         // by ordinal: whether the site's name holds needle_
+    int sortColumn_ = -1;               // -1: the order built
     Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
 };
 

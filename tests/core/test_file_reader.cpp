@@ -44,7 +44,8 @@ TEST(FileReader, WhatOpensAsALogAndWhatIsRefused) {
     cases.push_back({"/dev/null", true, false});   // reads as an empty stream, as an empty pipe does
     cases.push_back({"/dev/zero", false, false});  // any other device that is not a terminal
 #else
-    cases.push_back({"NUL", false, false});
+    cases.push_back({"NUL", true, false});    // the null device, as /dev/null elsewhere
+    cases.push_back({"COM1", false, false});  // a port, if there is one, is no log
 #endif
     for (const Case& c : cases) {
         FileReader file;

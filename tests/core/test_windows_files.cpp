@@ -309,6 +309,34 @@ TEST(WindowsFiles, StandardInputFromAPipeAndFromAFile) {
     ::SetStdHandle(STD_INPUT_HANDLE, saved);
 }
 
+// The null device reads as an empty log, by its name in any case and as redirected standard input,
+// as /dev/null does elsewhere; a workspace opened on it holds no site, as after an empty pipe.
+TEST(WindowsFiles, TheNullDeviceReadsAsEmpty) {
+    for (const char* name : {"NUL", "nul", "\\\\.\\NUL"}) {
+        FileReader file;
+        ASSERT_TRUE(file.Open(name)) << name;
+        EXPECT_FALSE(file.IsRegular()) << name;
+        EXPECT_EQ(ReadAll(file), "") << name;
+    }
+    // Not every three-letter device is the null one, nor a name that only starts like it.
+    FileReader other;
+    EXPECT_FALSE(other.Open("NULL.log"));
+
+    const HANDLE saved = ::GetStdHandle(STD_INPUT_HANDLE);
+    const HANDLE null = ::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(null, INVALID_HANDLE_VALUE);
+    ::SetStdHandle(STD_INPUT_HANDLE, null);
+    {
+        LogWorkspace workspace(Locale::Default(), LogDateOrder::DMY, test::At(2006, 12, 1));
+        workspace.Open("/dev/stdin", "-");
+        ASSERT_NE(workspace.Sites(), nullptr);
+        EXPECT_EQ(workspace.Sites()->Count(), 0);
+    }
+    ::CloseHandle(null);
+    ::SetStdHandle(STD_INPUT_HANDLE, saved);
+}
+
 // A report file ends every line with CR LF, the last one too, and a line's own CR LF is not doubled by
 // any text mode on the way.
 TEST(WindowsFiles, ReportsAreWrittenWithCrLf) {

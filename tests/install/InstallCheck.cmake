@@ -3,7 +3,7 @@
 # the installed programs run; the desktop entry validates and names an installed program and icon;
 # the manual page covers every option of kelvane-report --help and formats without a warning.
 #   cmake -DBUILD_DIR=... -DPREFIX=... -DVERSION=... -DEXPECTED=<file|file...> -DBINDIR=...
-#         -DDESKTOP=... -DICONDIR=... -DMAN_PAGE=... [-DVALIDATOR=desktop-file-validate] [-DGZIP=gzip] [-DMAN=man] -P InstallCheck.cmake
+#         -DDESKTOP=... -DICONDIR=... -DMAN_PAGE=... -DWINDOW_PAGE=... [-DVALIDATOR=desktop-file-validate] [-DGZIP=gzip] [-DMAN=man] -P InstallCheck.cmake
 cmake_minimum_required(VERSION 3.22)
 
 function(fail what)
@@ -113,6 +113,28 @@ if(MAN)
   string(REGEX REPLACE ".${backspace}" "" text "${text}")  # bold and underline by overstriking
   if(NOT text MATCHES "EXIT STATUS")
     fail("man did not format the manual page:\n${text}")
+  endif()
+endif()
+
+# The window's manual page: this version, and clean formatting.
+set(page "${PREFIX}/${WINDOW_PAGE}")
+if(page MATCHES "\\.gz$")
+  run(roff "${GZIP}" -dc "${page}")
+else()
+  file(READ "${page}" roff)
+endif()
+if(NOT roff MATCHES "\n\\.TH KELVANE 1 [^\n]*Kelvane ${VERSION}")
+  fail("the window's manual page has no .TH line for kelvane ${VERSION}")
+endif()
+if(MAN)
+  run(text ${CMAKE_COMMAND} -E env MANWIDTH=80 MAN_KEEP_FORMATTING=0
+    "${MAN}" --warnings=w -E UTF-8 -l "${page}")
+  if(text_ERR)
+    fail("man reports faults in the window's manual page:\n${text_ERR}")
+  endif()
+  string(REGEX REPLACE ".${backspace}" "" text "${text}")
+  if(NOT text MATCHES "SEE ALSO")
+    fail("man did not format the window's manual page:\n${text}")
   endif()
 endif()
 

@@ -20,6 +20,7 @@
 #include <QProgressDialog>
 #include <QSettings>
 #include <QSpinBox>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -403,6 +404,8 @@ int RunWindowTest(int argc, char* argv[]) {
     qputenv("LC_ALL", "en_GB.UTF-8");
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     KelvaneApplication app(argc, argv);
+    // The operator's record of a window that names no file goes to a test folder, never the user's.
+    QStandardPaths::setTestModeEnabled(true);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
     Test test;
     QTEST_SET_MAIN_SOURCE_PATH

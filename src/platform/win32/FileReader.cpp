@@ -32,6 +32,14 @@ bool WaitPipe(HANDLE pipe, const CancelToken* cancel) {
     }
 }
 
+// True for a name of the null device: NUL in any case, or \\.\NUL.
+bool NamesNullDevice(std::string path) {
+    if (path.rfind("\\\\.\\", 0) == 0) path.erase(0, 4);
+    if (path.size() != 3) return false;
+    for (char& c : path) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+    return path == "NUL";
+}
+
 }  // namespace
 
 bool FileReader::RegularFileSize(const std::string& path, std::uint64_t& size) {
@@ -71,8 +79,11 @@ bool FileReader::Open(const std::string& path, const CancelToken* cancel) {
     const DWORD type = ::GetFileType(h);
     DWORD mode = 0;
     const bool console = type == FILE_TYPE_CHAR && ::GetConsoleMode(h, &mode);
-    // Text comes from files, pipes and the console; other devices (NUL, ports) are no logs.
-    if (type != FILE_TYPE_DISK && type != FILE_TYPE_PIPE && !console) {
+    // The null device reads as an empty stream, as an empty file or an empty pipe does: named NUL, or
+    // a character device on standard input that is not the console ("< NUL").
+    const bool null = type == FILE_TYPE_CHAR && !console && (path == "/dev/stdin" || NamesNullDevice(path));
+    // Text comes from files, pipes and the console; other devices (ports, printers) are no logs.
+    if (type != FILE_TYPE_DISK && type != FILE_TYPE_PIPE && !console && !null) {
         ::CloseHandle(h);
         return false;
     }
