@@ -11,7 +11,7 @@ packages=(
     libsqlite3-dev                              # the operator's record (notes, acknowledgements)
     nlohmann-json3-dev                          # the JSON output of kelvane-report
     libgtest-dev libgmock-dev googletest        # core and command-line tests
-    libbenchmark-dev hyperfine valgrind         # benchmarks and memory measurements
+    libbenchmark-dev hyperfine valgrind jq      # benchmarks, memory measurements, bench.sh --base (jq)
     clang-14 libclang-rt-14-dev                 # fuzz targets (libFuzzer)
     clang-format git                            # the source layout check
     mingw-w64 wine                              # the Windows build of the core, its tests run under wine
