@@ -31,6 +31,7 @@ void RecordKeeper::Open() {
     file_ = RecordsFile(settings_);
     store_.reset();
     unusable_ = false;
+    readFailed_ = false;
     undo_.clear();  // the changes made here were changes of the other file
     records_ = RecordSet();
     SetProblem(QString());
@@ -64,12 +65,13 @@ void RecordKeeper::Read() {
     try {
         records_ = store_->Read();
     } catch (const Exception& e) {
+        readFailed_ = true;
         SetProblem(QStringLiteral("The operator's record cannot be read: %1").arg(Said(e.what())));
         return;
     }
     // A read that works again after one that did not clears its complaint, not the file's own.
-    if (!problem_.isEmpty() && problem_.startsWith(QStringLiteral("The operator's record cannot be read")))
-        SetProblem(store_->Writable() ? QString() : Said(store_->ReadOnlyReason()));
+    if (readFailed_) SetProblem(store_->Writable() ? QString() : Said(store_->ReadOnlyReason()));
+    readFailed_ = false;
 }
 
 void RecordKeeper::SetProblem(const QString& problem) {

@@ -79,7 +79,8 @@ private:
     std::unique_ptr<RecordStore> store_;
     RecordSet records_;
     QString problem_;
-    bool unusable_ = false;  // the file cannot be used as a record; nothing is written to it
+    bool unusable_ = false;    // the file cannot be used as a record; nothing is written to it
+    bool readFailed_ = false;  // the last read failed: Problem() says so until one works again
     struct Undoable {
         std::int64_t change = 0;
         QString text;
