@@ -17,7 +17,9 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 CACHE="${KELVANE_CACHE:-$HOME/.cache/kelvane}"
 JOBS="${KELVANE_JOBS:-2}"
 OUT="$ROOT/build-windows"
-TOOLCHAIN="$ROOT/cmake/mingw-w64-qt.cmake"
+# The cached builds keep their toolchain file's path in their CMake caches, so they use a copy in the
+# cache named by its contents: its path stays the same whichever clone runs this script.
+TOOLCHAIN="$CACHE/toolchain/mingw-w64-qt-$(sha1sum "$ROOT/cmake/mingw-w64-qt.cmake" | cut -c1-12).cmake"
 TRIPLE=x86_64-w64-mingw32
 CHECKS=1
 [[ "${1:-}" == --no-checks ]] && CHECKS=0
@@ -107,6 +109,12 @@ fetch_source() { # package version directory-glob
 
 # A stamp names everything a cached build depends on; a different stamp means building again.
 stamp_matches() { [[ -f "$1/.kelvane-stamp" && "$(cat "$1/.kelvane-stamp")" == "$2" ]]; }
+# A halfway build goes on only if it was configured with this toolchain file (older runs named the
+# clone's copy, which may be gone).
+resumable() {
+    stamp_matches "$1" "$2" &&
+        [[ "$(sed -n 's/^CMAKE_TOOLCHAIN_FILE:[A-Z]*=//p' "$1/CMakeCache.txt" 2>/dev/null)" == "$TOOLCHAIN" ]]
+}
 
 # ---------------------------------------------------------------------------------------------------
 QT_OPTIONS=(
@@ -123,6 +131,8 @@ QT_OPTIONS=(
     -DFEATURE_system_doubleconversion=OFF -DFEATURE_system_md4c=OFF
     -DFEATURE_icu=OFF -DFEATURE_glib=OFF -DFEATURE_fontconfig=OFF
 )
+mkdir -p "$(dirname "$TOOLCHAIN")"
+cp "$ROOT/cmake/mingw-w64-qt.cmake" "$TOOLCHAIN"
 QT_STAMP="qt6-base $QT_DEB; g++ $MINGW_VER; $(sha1sum "$TOOLCHAIN" | cut -c1-12); ${QT_OPTIONS[*]}"
 
 step "Qt $QT_VER for Windows in $QT_PREFIX"
@@ -132,7 +142,7 @@ else
     qt_src="$(fetch_source qt6-base "$QT_DEB" "qt6-base-$QT_VER*")"
     qt_build="$CACHE/build/qt-$QT_VER-mingw64"
     # A build that stopped halfway with the same options goes on where it stopped.
-    stamp_matches "$qt_build" "$QT_STAMP" || rm -rf "$qt_build"
+    resumable "$qt_build" "$QT_STAMP" || rm -rf "$qt_build"
     rm -rf "$QT_PREFIX"
     mkdir -p "$qt_build" "$QT_PREFIX"
     echo "$QT_STAMP" >"$qt_build/.kelvane-stamp"
