@@ -132,7 +132,10 @@ QT_OPTIONS=(
     -DFEATURE_icu=OFF -DFEATURE_glib=OFF -DFEATURE_fontconfig=OFF
 )
 mkdir -p "$(dirname "$TOOLCHAIN")"
-cp "$ROOT/cmake/mingw-w64-qt.cmake" "$TOOLCHAIN"
+# Named by its contents: an existing copy is the same file, left untouched so no build configures again.
+if [[ ! -f "$TOOLCHAIN" ]]; then
+    cp "$ROOT/cmake/mingw-w64-qt.cmake" "$TOOLCHAIN.part" && mv "$TOOLCHAIN.part" "$TOOLCHAIN"
+fi
 QT_STAMP="qt6-base $QT_DEB; g++ $MINGW_VER; $(sha1sum "$TOOLCHAIN" | cut -c1-12); ${QT_OPTIONS[*]}"
 
 step "Qt $QT_VER for Windows in $QT_PREFIX"
