@@ -171,11 +171,21 @@ void LineHandler::DoUnitAlarmsLine(std::string_view line) {
     const std::size_t quote = text.find('"');
     if (quote == std::string_view::npos) throw Exception("Unit - no alarms");
     if (!records_.HasAttempt()) throw Exception("Unit - no site/conn");
-    ForEachCommaItem(text.substr(quote), [&](std::string_view item) {
-        const int code = AppAlarmCode(item);
-        if (code == 0) throw Exception("Unit - unknown alarm");
-        records_.AddEvent(unitNo, static_cast<std::uint32_t>(code), false);
-    });
+    // The codes of one line share their unit and time, so they are one event: their bits are
+    // gathered and recorded once (also when an unknown code ends the line early, so the known codes
+    // before it stay).
+    std::uint32_t bits = 0;
+    try {
+        ForEachCommaItem(text.substr(quote), [&](std::string_view item) {
+            const int code = AppAlarmCode(item);
+            if (code == 0) throw Exception("Unit - unknown alarm");
+            bits |= static_cast<std::uint32_t>(code);
+        });
+    } catch (const Exception&) {
+        if (bits != 0) records_.AddEvent(unitNo, bits, false);
+        throw;
+    }
+    if (bits != 0) records_.AddEvent(unitNo, bits, false);
 }
 
 void LineHandler::DoUnitTripsLine(std::string_view line) {
