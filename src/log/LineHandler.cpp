@@ -172,20 +172,21 @@ void LineHandler::DoUnitAlarmsLine(std::string_view line) {
     if (quote == std::string_view::npos) throw Exception("Unit - no alarms");
     if (!records_.HasAttempt()) throw Exception("Unit - no site/conn");
     // The codes of one line share their unit and time, so they are one event: their bits are
-    // gathered and recorded once (also when an unknown code ends the line early, so the known codes
-    // before it stay).
+    // gathered and recorded once, also when an unknown code faults the line (the known codes before
+    // it stay; those after it are not taken).
     std::uint32_t bits = 0;
-    try {
-        ForEachCommaItem(text.substr(quote), [&](std::string_view item) {
-            const int code = AppAlarmCode(item);
-            if (code == 0) throw Exception("Unit - unknown alarm");
+    bool unknown = false;
+    ForEachCommaItem(text.substr(quote), [&](std::string_view item) {
+        if (unknown) return;
+        const int code = AppAlarmCode(item);
+        if (code == 0) {
+            unknown = true;
+        } else {
             bits |= static_cast<std::uint32_t>(code);
-        });
-    } catch (const Exception&) {
-        if (bits != 0) records_.AddEvent(unitNo, bits, false);
-        throw;
-    }
+        }
+    });
     if (bits != 0) records_.AddEvent(unitNo, bits, false);
+    if (unknown) throw Exception("Unit - unknown alarm");
 }
 
 void LineHandler::DoUnitTripsLine(std::string_view line) {
