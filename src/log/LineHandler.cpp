@@ -3,9 +3,9 @@
 #include <cstring>
 #include <limits>
 
+#include "log/AlarmList.h"
 #include "model/AlSiteList.h"
 #include "model/Alarmconsts.h"
-#include "platform/CommaText.h"
 #include "platform/Exception.h"
 #include "platform/TextScan.h"
 
@@ -168,32 +168,22 @@ void LineHandler::DoUnitAlarmsLine(std::string_view line) {
     const std::string_view text = line.size() > 5 ? line.substr(5) : std::string_view();
     std::int32_t unitNo = 0;
     if (!ScanInt(text, unitNo)) throw Exception("Unit - no number");
-    const std::size_t quote = text.find('"');
-    if (quote == std::string_view::npos) throw Exception("Unit - no alarms");
+    const std::size_t quote = FindByte(text.data(), text.size(), '"');
+    if (quote == text.size()) throw Exception("Unit - no alarms");
     if (!records_.HasAttempt()) throw Exception("Unit - no site/conn");
     // The codes of one line share their unit and time, so they are one event: their bits are
     // gathered and recorded once, also when an unknown code faults the line (the known codes before
     // it stay; those after it are not taken).
-    std::uint32_t bits = 0;
-    bool unknown = false;
-    ForEachCommaItem(text.substr(quote), [&](std::string_view item) {
-        if (unknown) return;
-        const int code = AppAlarmCode(item);
-        if (code == 0) {
-            unknown = true;
-        } else {
-            bits |= static_cast<std::uint32_t>(code);
-        }
-    });
-    if (bits != 0) records_.AddEvent(unitNo, bits, false);
-    if (unknown) throw Exception("Unit - unknown alarm");
+    const AlarmListCodes codes = ReadAlarmList(text.substr(quote));
+    if (codes.bits != 0) records_.AddEvent(unitNo, codes.bits, false);
+    if (codes.unknown) throw Exception("Unit - unknown alarm");
 }
 
 void LineHandler::DoUnitTripsLine(std::string_view line) {
     const std::string_view text = line.size() > 5 ? line.substr(5) : std::string_view();
     std::int32_t unitNo = 0;
     if (!ScanInt(text, unitNo)) throw Exception("Unit - no number");
-    const std::size_t colon = text.find(": ");
+    const std::size_t colon = FindText(text, ": ");
     if (colon == std::string_view::npos) throw Exception("Unit trips - bad format");
     std::uint32_t bits = 0;
     if (!ScanHex(text.substr(colon + 2), bits)) throw Exception("Unit trips - no trips");

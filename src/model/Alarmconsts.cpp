@@ -3,6 +3,7 @@
 #include <array>
 
 #include "platform/Exception.h"
+#include "platform/TextScan.h"
 
 namespace kelvane {
 
@@ -67,6 +68,35 @@ constexpr std::array<AlarmName, 19> kAlarmNameTable{{
     {"SYSTEM RESET", 0x8000},     {"CONFIG ERROR", 0x0800},    {"HIGH READING", 0x0008},
     {"LOW READING", 0x0004},
 }};
+
+// Where a whole alarm name sits in kExactNames: a hash of its length and first and last bytes, which
+// tells every name of the table apart.
+constexpr std::size_t kExactSlots = 32;
+constexpr std::size_t ExactSlot(std::string_view name) {
+    return (static_cast<unsigned char>(name.front()) + 2u * static_cast<unsigned char>(name.back()) +
+            20u * name.size()) %
+           kExactSlots;
+}
+
+// The row of kAlarmNameTable for each slot (-1: none). A whole name is the first match of itself:
+// no name of the table begins with another one.
+constexpr std::array<int, kExactSlots> MakeExactNames() {
+    std::array<int, kExactSlots> rows{};
+    for (int& r : rows) r = -1;
+    for (std::size_t i = 0; i < kAlarmNameTable.size(); ++i) {
+        const std::size_t slot = ExactSlot(kAlarmNameTable[i].name);
+        if (rows[slot] != -1) throw "two alarm names share a slot";
+        if (kAlarmNameTable[i].name.size() < 8 || kAlarmNameTable[i].name.size() > 16)
+            throw "two words do not compare this name";
+        for (std::size_t j = 0; j < kAlarmNameTable.size(); ++j) {
+            if (j != i && kAlarmNameTable[j].name.starts_with(kAlarmNameTable[i].name))
+                throw "an alarm name begins with another";
+        }
+        rows[slot] = static_cast<int>(i);
+    }
+    return rows;
+}
+constexpr std::array<int, kExactSlots> kExactNames = MakeExactNames();
 
 // Link-error code n is status bit n; its long text is what the log's link-error line holds.
 constexpr std::array<CodeTexts, kLinkErrCodeCount> kLinkErrTable{{
@@ -138,6 +168,17 @@ StringList AppTripKeyList() { return KeyList(kTripCodeCount, AppTripStr); }
 
 int AppAlarmCode(std::string_view name) {
     if (name.empty()) return 0x0080;
+    // Logs mostly write whole names: one is found at once. Names have 8 to 16 bytes, so two words,
+    // the second ending with the name, compare it whole.
+    const int exact = kExactNames[ExactSlot(name)];
+    if (exact >= 0) {
+        const AlarmName& row = kAlarmNameTable[static_cast<std::size_t>(exact)];
+        const std::size_t n = name.size();
+        if (row.name.size() == n && LoadWord(row.name.data()) == LoadWord(name.data()) &&
+            LoadWord(row.name.data() + n - 8) == LoadWord(name.data() + n - 8)) {
+            return row.bit;
+        }
+    }
     for (const AlarmName& row : kAlarmNameTable) {
         // The first byte rules out most rows before a whole comparison.
         if (row.name[0] == name[0] && row.name.starts_with(name)) return row.bit;

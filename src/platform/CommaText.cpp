@@ -45,7 +45,7 @@ StringList SplitCommaText(std::string_view text) {
 
 namespace detail {
 
-std::string_view ReadCommaItem(std::string_view text, std::size_t& pos, std::string& scratch) {
+std::string_view ReadCommaItemAnyForm(std::string_view text, std::size_t& pos, std::string& scratch) {
     const std::size_t n = text.size();
     if (text[pos] == '"') {
         // Quoted: runs to the closing quote; a doubled quote stands for one; unclosed runs to the end.

@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/TextScan.h"
+
 namespace kelvane {
 
 // A list of texts; an empty vector stands for "no list" where a query may answer none.
@@ -22,7 +24,20 @@ void ForEachCommaItem(std::string_view text, Sink&& sink);
 namespace detail {
 // Reads one item starting at pos (which is not a separator blank); advances pos. The item is a view
 // into text, or into scratch when a doubled quote had to be undone.
-std::string_view ReadCommaItem(std::string_view text, std::size_t& pos, std::string& scratch);
+std::string_view ReadCommaItemAnyForm(std::string_view text, std::size_t& pos, std::string& scratch);
+// The same; the usual form, a quoted item closed without a doubled quote inside, read here.
+inline std::string_view ReadCommaItem(std::string_view text, std::size_t& pos, std::string& scratch) {
+    const std::size_t n = text.size();
+    if (text[pos] == '"') {
+        const std::size_t start = pos + 1;
+        const std::size_t close = start + FindByte(text.data() + start, n - start, '"');
+        if (close < n && (close + 1 == n || text[close + 1] != '"')) {
+            pos = close + 1;
+            return text.substr(start, close - start);
+        }
+    }
+    return ReadCommaItemAnyForm(text, pos, scratch);
+}
 inline bool IsCommaBlank(char c) {
     const auto u = static_cast<unsigned char>(c);
     return u >= 1 && u <= 32;

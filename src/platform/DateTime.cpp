@@ -39,11 +39,6 @@ TDateTime EncodeDate(int year, int month, int day) {
     return static_cast<double>(sys_days{ymd}.time_since_epoch().count() + kEpochOffset);
 }
 
-TDateTime EncodeTime(int hour, int minute, int second, int millisecond) {
-    const long ms = ((static_cast<long>(hour) * 60 + minute) * 60 + second) * 1000L + millisecond;
-    return static_cast<double>(ms) / 86400000.0;
-}
-
 CivilDate DecodeDate(TDateTime value) {
     double whole = std::trunc(value);
     if (!std::isfinite(whole) || whole > 3e6 || whole < -3e6) whole = 0;

@@ -22,7 +22,12 @@ bool IsValidDate(int year, int month, int day);
 TDateTime EncodeDate(int year, int month, int day);
 
 // Fraction of a day for a time of day; hour, minute, second and millisecond must be in range.
-TDateTime EncodeTime(int hour, int minute, int second, int millisecond);
+// Defined here: every log header reads a time, and the division is best overlapped with the work
+// around it.
+inline TDateTime EncodeTime(int hour, int minute, int second, int millisecond) {
+    const long ms = ((static_cast<long>(hour) * 60 + minute) * 60 + second) * 1000L + millisecond;
+    return static_cast<double>(ms) / 86400000.0;
+}
 
 // The civil date of a date-time value; the time of day is dropped (its whole number is the day).
 CivilDate DecodeDate(TDateTime value);

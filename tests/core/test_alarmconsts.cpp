@@ -179,6 +179,14 @@ TEST(AlarmCode, OtherNamesPrefixesAndMisses) {
         {" SENSOR FAILURE", 0},
         {"ALARM", 0},
         {"X", 0},
+        // The length and the first and last byte of a name, another byte inside.
+        {"SENSOR FXILURE", 0},
+        {"HIGH TEMPERATUR E", 0},
+        {"SYSTEM RESXT", 0},
+        {"OUTPUT TIMEOXT", 0},
+        {"LOW READINGG", 0},
+        {"XONFIG ERROR", 0},
+        {"NETWORK FAILURf", 0},
     };
     for (const auto& c : cases) EXPECT_EQ(AppAlarmCode(c.name), c.bit) << "[" << c.name << "]";
 }
