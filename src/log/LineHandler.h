@@ -19,7 +19,7 @@ class TAlSiteList;
 class LineHandler {
 public:
     // Attempts recorded before they are taken into the batch list, at the next good site header.
-    static constexpr std::size_t kBatchAttempts = 1u << 16;
+    static constexpr std::size_t kBatchAttempts = 1u << 18;
 
     explicit LineHandler(Locale locale) : locale_(std::move(locale)) {}
 

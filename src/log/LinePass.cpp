@@ -25,6 +25,7 @@ PassResult RunLines(LineHandler& handler, LineReader& reader, const ReadSettings
     const ParseProgress& progress = options.progress ? *options.progress : settings.progress;
     LoadCancelled::ThrowIfCancelled(cancel);
     handler.Records().Clear();
+    handler.Records().WriteInto(options.sites ? &options.sites->Records() : options.listMemory);
     if (options.reopen) handler.Reopen(*options.reopen);
     handler.SetBatchList(options.sites);
     PassResult result;

@@ -11,6 +11,7 @@ namespace kelvane {
 
 class LineHandler;
 class LineReader;
+class ModelArena;
 class TAlSiteList;
 
 // A faulty line set aside during a pass, to be put to the user later in line order.
@@ -32,6 +33,9 @@ struct PassOptions {
     // Where the records go, in batches and at the end, with UpdateSummaries when summarize; null: they
     // stay in the handler for the caller.
     TAlSiteList* sites = nullptr;
+    // With sites null: the memory of the list the caller will take the records into
+    // (TAlSiteList::Records), where the long stretches are written to stay (RecordBatch::WriteInto).
+    ModelArena* listMemory = nullptr;
     bool summarize = true;
     std::uint64_t totalBytes = 0;  // for progress; 0 when unknown
     // Progress of this pass, instead of the settings' (null: the settings').

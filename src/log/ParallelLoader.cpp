@@ -97,6 +97,7 @@ bool ParallelLoader::FirstHeaderIn(const FileReader& file, const Locale& locale,
 void ParallelLoader::Load(FileReader& file, std::uint64_t size, TAlSiteList& sites, std::uint64_t begin,
                           std::int32_t lineBase) {
     file_ = &file;
+    listMemory_ = &sites.Records();
     size_ = size;
     begin_ = begin;
     failure_ = nullptr;
@@ -212,6 +213,7 @@ void ParallelLoader::ReadPart(Part& part, RecordBatch::LineOrder& lineOrder) {
     PassOptions options;
     options.fileName = fileName_;
     options.collected = &errors;
+    options.listMemory = listMemory_;
     options.summarize = false;
     options.progress = &progress;
     bool tooManyErrors = false;

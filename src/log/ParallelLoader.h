@@ -17,6 +17,7 @@
 namespace kelvane {
 
 class FileReader;
+class ModelArena;
 class TAlSiteList;
 
 // Reads a large regular log file in parts on several threads, with exactly the result of one pass.
@@ -87,6 +88,7 @@ private:
     int threads_;
     std::uint64_t partBytes_;
     FileReader* file_ = nullptr;
+    ModelArena* listMemory_ = nullptr;  // the memory of the list being loaded, where parts write records
     std::uint64_t size_ = 0;
     std::uint64_t begin_ = 0;
     std::vector<std::unique_ptr<Part>> parts_;

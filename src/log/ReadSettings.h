@@ -34,7 +34,7 @@ struct FaultyLine {
 // of the readers.
 struct ReadSettings {
     static constexpr std::uint64_t kParallelMinBytes = 8u << 20;
-    static constexpr std::uint64_t kChunkBytes = 4u << 20;
+    static constexpr std::uint64_t kChunkBytes = 16u << 20;
 
     Locale locale = Locale::Default();
     ParsePrompt prompt;                            // null: faulty lines are passed over unasked

@@ -1,6 +1,7 @@
 #include "log/RecordBatch.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace kelvane {
 
@@ -117,41 +118,72 @@ bool RecordBatch::ReviseReopened(TAlSiteList& sites, std::int32_t rank) const {
 
 void RecordBatch::Group() {
     if (grouped_) return;
-    // A counting sort: each site's attempts go to its own stretch, in line order. A reopened
-    // attempt is in its list already and is left out.
-    std::vector<std::uint32_t>& next = next_;
-    Fit(next, sites_.size());
-    std::uint32_t at = 0;
-    for (std::size_t k = 0; k < sites_.size(); ++k) {
-        next[k] = at;
-        at += sites_[k].attempts;
+    // With no list memory to write in, nothing is long: all is copied.
+    const std::size_t minLong = listMemory_ ? ChunkedArray<TAlConn>::kMinAdopted : ~std::size_t{0};
+    // A counting sort into arrays kept from batch to batch, whose memory is at hand: each site's
+    // attempts go to its own stretch, in line order, the long stretches to arrays of their own. Those
+    // are then copied to the list's memory in one piece, front to back, which costs far less than
+    // writing there record by record, each site's to a place of its own. A reopened attempt is in
+    // its list already and is left out.
+    std::uint32_t longAt = 0;
+    std::uint32_t shortAt = 0;
+    for (Site& site : sites_) {
+        site.adoptConns = site.attempts >= minLong;
+        std::uint32_t& at = site.adoptConns ? longAt : shortAt;
+        site.connsAt = at;
+        at += site.attempts;
     }
-    Fit(groupedConns_, at);
-    for (std::size_t i = reopened_ ? 1 : 0; i < attempts_.size(); ++i)
-        groupedConns_[next[attemptSites_[i]]++] = attempts_[i];
-
-    // Events: each run gets its stretch, site by site, and its events in line order, an event at
-    // the time of the one before joining it as it would on arrival.
-    at = 0;
+    // Events: each run gets its stretch the same way, site by site, and its events in line order, an
+    // event at the time of the one before joining it as it would on arrival.
+    std::uint32_t longEventAt = 0;
+    std::uint32_t shortEventAt = 0;
     for (const Site& site : sites_) {
         ForEachRun(site, [&](const SiteRun& r) {
             Run& run = runs_[r.run];
+            run.adopt = run.count >= minLong;
+            std::uint32_t& at = run.adopt ? longEventAt : shortEventAt;
             run.start = at;
             run.filled = 0;
             at += run.count;
         });
     }
-    Fit(groupedEvents_, at);
+
+    std::vector<std::uint32_t>& next = next_;
+    Fit(next, sites_.size());
+    for (std::size_t k = 0; k < sites_.size(); ++k) next[k] = sites_[k].connsAt;
+    Fit(longConns_, longAt);
+    Fit(groupedConns_, shortAt);
+    for (std::size_t i = reopened_ ? 1 : 0; i < attempts_.size(); ++i) {
+        const std::uint32_t k = attemptSites_[i];
+        (sites_[k].adoptConns ? longConns_ : groupedConns_)[next[k]++] = attempts_[i];
+    }
+    Fit(longEvents_, longEventAt);
+    Fit(groupedEvents_, shortEventAt);
     for (const Event& e : events_) {
         Run& run = runs_[e.run];
+        TAlUnitAlarm* events = (run.adopt ? longEvents_ : groupedEvents_).data() + run.start;
         if (run.filled > 0) {
-            TAlUnitAlarm& before = groupedEvents_[run.start + run.filled - 1];
+            TAlUnitAlarm& before = events[run.filled - 1];
             if (before.Time == e.time) {
                 before.Bits |= e.bits;
                 continue;
             }
         }
-        groupedEvents_[run.start + run.filled++] = TAlUnitAlarm(e.time, e.bits);
+        events[run.filled++] = TAlUnitAlarm(e.time, e.bits);
+    }
+
+    // The long stretches to the list's memory, taken in one piece for both.
+    adoptedConns_ = nullptr;
+    adoptedEvents_ = nullptr;
+    if (longAt + longEventAt > 0) {
+        static_assert(sizeof(TAlConn) % alignof(TAlUnitAlarm) == 0);
+        const std::size_t connBytes = std::size_t{longAt} * sizeof(TAlConn);
+        const std::size_t eventBytes = std::size_t{longEventAt} * sizeof(TAlUnitAlarm);
+        auto* memory = static_cast<char*>(listMemory_->Allocate(connBytes + eventBytes));
+        if (connBytes) std::memcpy(memory, longConns_.data(), connBytes);
+        if (eventBytes) std::memcpy(memory + connBytes, longEvents_.data(), eventBytes);
+        adoptedConns_ = reinterpret_cast<TAlConn*>(memory);
+        adoptedEvents_ = reinterpret_cast<TAlUnitAlarm*>(memory + connBytes);
     }
     grouped_ = true;
 }
@@ -173,17 +205,23 @@ void RecordBatch::TakeInto(TAlSiteList& sites) {
     const std::size_t n = targets.size();
     for (std::size_t k = 0; k < std::min(n, kFar); ++k) targets[k]->PrefetchAppend();
     for (std::size_t k = 0; k < std::min(n, kNear); ++k) targets[k]->PrefetchUnits();
-    const TAlConn* conn = groupedConns_.data();
     for (std::size_t k = 0; k < n; ++k) {
         if (k + kFar < n) targets[k + kFar]->PrefetchAppend();
         if (k + kNear < n) targets[k + kNear]->PrefetchUnits();
         const Site& s = sites_[k];
         TAlSite& site = *targets[k];
-        site.AppendConns(conn, s.attempts);
-        conn += s.attempts;
+        if (s.adoptConns) {
+            site.AdoptConns(adoptedConns_ + s.connsAt, s.attempts);
+        } else {
+            site.AppendConns(groupedConns_.data() + s.connsAt, s.attempts);
+        }
         ForEachRun(s, [&](const SiteRun& r) {
             const Run& run = runs_[r.run];
-            site.AddUnitEvents(r.unit, r.trip, groupedEvents_.data() + run.start, run.filled);
+            if (run.adopt) {
+                site.AdoptUnitEvents(r.unit, r.trip, adoptedEvents_ + run.start, run.filled);
+            } else {
+                site.AddUnitEvents(r.unit, r.trip, groupedEvents_.data() + run.start, run.filled);
+            }
         });
     }
     Clear();
@@ -204,6 +242,8 @@ void RecordBatch::Clear() {
     moreRunsUsed_ = 0;
     groupedConns_.clear();
     groupedEvents_.clear();
+    adoptedConns_ = nullptr;
+    adoptedEvents_ = nullptr;
     grouped_ = false;
     reopened_ = false;
     reopenedOnline_ = false;
@@ -214,9 +254,13 @@ void RecordBatch::SwapLineOrder(LineOrder& lines) {
     lines.attempts.clear();
     lines.attemptSites.clear();
     lines.events.clear();
+    lines.longConns.clear();
+    lines.longEvents.clear();
     attempts_.swap(lines.attempts);
     attemptSites_.swap(lines.attemptSites);
     events_.swap(lines.events);
+    longConns_.swap(lines.longConns);
+    longEvents_.swap(lines.longEvents);
 }
 
 }  // namespace kelvane

@@ -31,11 +31,14 @@ public:
     // The records of a batch in line order. They are needed only while its lines are read and
     // grouped, and are the larger half of a batch: a reading thread keeps one set for every part it
     // reads (SwapLineOrder), so that parts waiting to be taken in hold only their grouped records.
-    // Only RecordBatch fills and reads them; a thread merely keeps the set.
+    // Only RecordBatch fills and reads them; a thread merely keeps the set. The long stretches are
+    // grouped here too, on their way to the list's memory.
     struct LineOrder {
         std::vector<TAlConn> attempts;
         std::vector<std::uint32_t> attemptSites;
         std::vector<Event> events;
+        std::vector<TAlConn> longConns;
+        std::vector<TAlUnitAlarm> longEvents;
     };
 
     // The number of the site with this name ignoring letter case; a site new to the batch is added
@@ -76,10 +79,17 @@ public:
     // Sorts the records by site, and each site's events by unit and kind, keeping line order
     // within each; a site's units come in the order they first appear (the list orders its units
     // by number when it sums up). Needs no list, so a reading thread does it before handing the
-    // batch over; TakeInto does it when it has not been done.
+    // batch over; TakeInto does it when it has not been done. With a list's memory given
+    // (WriteInto), the stretches long enough to be kept as they are (ChunkedArray::kMinAdopted
+    // records or more) are written there, and TakeInto hands them to that list's sites as they
+    // are: they are written once. The others are copied there.
     void Group();
+    // Where Group writes the long stretches: the memory of the list the batch will be taken into
+    // (null: nowhere, all are copied). Kept until it is changed.
+    void WriteInto(ModelArena* listMemory) { listMemory_ = listMemory; }
     // Takes every record into the list as if each line had been handled there (sites created in
-    // order of appearance, attempts appended, events merged by time), then empties the batch.
+    // order of appearance, attempts appended, events merged by time), then empties the batch. The
+    // list must be the one whose memory WriteInto named, if any.
     void TakeInto(TAlSiteList& sites);
     void Clear();
 
@@ -110,6 +120,8 @@ private:
     struct Site {
         std::uint32_t known = 0;  // in known_
         std::uint32_t attempts = 0;
+        std::uint32_t connsAt = 0;  // after Group: where its attempts are, adopted or in groupedConns_
+        bool adoptConns = false;    // after Group: its attempts are in the adopted memory
         std::uint32_t runCount = 0;
         std::uint32_t moreRuns = 0;           // where its runs after the first kSiteRuns go, in moreRuns_ + 1
         std::array<SiteRun, kSiteRuns> runs;  // in order of appearance
@@ -117,8 +129,9 @@ private:
     // The events of one unit and kind of a site in this batch.
     struct Run {
         std::uint32_t count = 0;   // events recorded
-        std::uint32_t start = 0;   // after Group: where its events are in groupedEvents_
+        std::uint32_t start = 0;   // after Group: where its events are, adopted or in groupedEvents_
         std::uint32_t filled = 0;  // after Group: its events there, equal times in a row merged
+        bool adopt = false;        // after Group: its events are in the adopted memory
     };
 
     // Sizes v for n elements, growing its capacity with room to spare: batches differ a little in
@@ -146,6 +159,8 @@ private:
     std::vector<TAlConn> attempts_;               // in line order
     std::vector<std::uint32_t> attemptSites_;     // the site of attempts_[i] at i
     std::vector<Event> events_;                   // in line order
+    std::vector<TAlConn> longConns_;              // Group's: the long stretches, by site
+    std::vector<TAlUnitAlarm> longEvents_;        // Group's: the long runs, by site, then by run
     std::vector<Run> runs_;                       // in order of appearance
     std::vector<std::vector<SiteRun>> moreRuns_;  // the runs of sites with many, kept for their capacity
     std::uint32_t moreRunsUsed_ = 0;
@@ -157,9 +172,13 @@ private:
     std::uint32_t currentSite_ = 0;            // ...at this site of the batch...
     TDateTime currentTime_ = 0;                // ...and this time
     std::vector<std::uint32_t> next_;          // Group's counting sort: the next place of each site
-    std::vector<TAlConn> groupedConns_;        // by site, then line order
-    std::vector<TAlUnitAlarm> groupedEvents_;  // by site, then by run
-    std::vector<TAlSite*> targets_;            // TakeInto's: the list's site of each site of the batch
+    std::vector<TAlConn> groupedConns_;        // the short stretches: by site, then line order
+    std::vector<TAlUnitAlarm> groupedEvents_;  // the short runs: by site, then by run
+    // The long stretches and runs, in the memory of the list that will keep them.
+    ModelArena* listMemory_ = nullptr;
+    TAlConn* adoptedConns_ = nullptr;
+    TAlUnitAlarm* adoptedEvents_ = nullptr;
+    std::vector<TAlSite*> targets_;  // TakeInto's: the list's site of each site of the batch
 };
 
 }  // namespace kelvane

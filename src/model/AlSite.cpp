@@ -73,6 +73,10 @@ void TAlSite::AddUnitEvents(std::int32_t number, bool trips, const TAlUnitAlarm*
     GetUnit(number)->AddEvents(trips, events, count);
 }
 
+void TAlSite::AdoptUnitEvents(std::int32_t number, bool trips, TAlUnitAlarm* events, std::size_t count) {
+    GetUnit(number)->AdoptEvents(trips, events, count);
+}
+
 void TAlSite::PrefetchAppend() const {
     conns_.PrefetchTail();
     __builtin_prefetch(unitNumbers_.data());
@@ -90,6 +94,12 @@ void TAlSite::AppendConns(const TAlConn* first, std::size_t count) {
     connSummaryValid_ = false;
     connsDirtyFrom_ = std::min(connsDirtyFrom_, conns_.size());
     conns_.append(first, count);
+}
+
+void TAlSite::AdoptConns(TAlConn* first, std::size_t count) {
+    connSummaryValid_ = false;
+    connsDirtyFrom_ = std::min(connsDirtyFrom_, conns_.size());
+    conns_.adopt(first, count);
 }
 
 namespace {
@@ -192,7 +202,7 @@ void TAlSite::UpdateConnSummary() {
     const std::size_t dirty = connsDirtyFrom_;
     connsDirtyFrom_ = kConnsClean;
     if (dirty == kConnsClean && connSummaryValid_) return;  // nothing changed since the last time
-    const std::size_t fromChunk = dirty == kConnsClean ? 0 : ChunkedArray<TAlConn>::ChunkOf(dirty);
+    const std::size_t fromChunk = dirty == kConnsClean ? 0 : conns_.ChunkOf(dirty);
     if (!BuildConnSummary(fromChunk)) {
         std::vector<TAlConn> sorted;
         conns_.CopyTo(sorted);

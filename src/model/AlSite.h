@@ -47,6 +47,9 @@ public:
     int AddConn(const TAlConn& conn);
     // Appends count attempts in their order.
     void AppendConns(const TAlConn* first, std::size_t count);
+    // As AppendConns, keeping the attempts in their memory, which is of the list's arena, without a
+    // copy (ChunkedArray::adopt).
+    void AdoptConns(TAlConn* first, std::size_t count);
     // Changes the attempt at time that came rank-th among this site's attempts at that time (0 for the
     // first to arrive): ORs status into its link errors and, when online is given, sets its time
     // online. Needs the attempts in time order, as UpdateConnSummary leaves them; false when there is
@@ -72,6 +75,8 @@ public:
     void AddUnitTrip(std::int32_t number, std::uint32_t bits, TDateTime time);
     // Finds or creates the unit, then merges count trip or alarm events in their order.
     void AddUnitEvents(std::int32_t number, bool trips, const TAlUnitAlarm* events, std::size_t count);
+    // As AddUnitEvents, keeping the events in their memory where it can (EventList::AdoptAll).
+    void AdoptUnitEvents(std::int32_t number, bool trips, TAlUnitAlarm* events, std::size_t count);
 
     // Sorts units by number and each unit's events by time.
     void SortUnits();

@@ -31,6 +31,9 @@ public:
     TAlSite* FindSite(std::string_view name) const;
     // The site with this name; created with the path when absent (an existing site keeps its path).
     TAlSite* AddSite(std::string_view name, std::string_view path);
+    // The memory of the sites' records, where a load writes those the sites will adopt
+    // (ChunkedArray::adopt); replaced by Clear.
+    ModelArena& Records() { return *arena_; }
     // Destroys every site; the filter keeps its value.
     void Clear();
     // Sorts every site's units, events and attempts and recomputes its summaries.

@@ -35,6 +35,10 @@ public:
     void AddEvents(bool trips, const TAlUnitAlarm* events, std::size_t count) {
         (trips ? trips_ : alarms_).AddAll(events, count);
     }
+    // As AddEvents, keeping the events in their memory where it can (EventList::AdoptAll).
+    void AdoptEvents(bool trips, TAlUnitAlarm* events, std::size_t count) {
+        (trips ? trips_ : alarms_).AdoptAll(events, count);
+    }
     // Sorts both event lists by time.
     void SortEvents();
 

@@ -54,6 +54,7 @@ ModelArena::~ModelArena() {
 
 void* ModelArena::Allocate(std::size_t bytes) {
     bytes = RoundUp(bytes == 0 ? 1 : bytes, kAlignment);
+    const std::lock_guard lock(mutex_);
 #if defined(KELVANE_ARENA_SEPARATE)
     void* block = MapRegion(bytes);
     regions_.push_back(Region{block, bytes});

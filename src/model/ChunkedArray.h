@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstring>
 #include <iterator>
+#include <mutex>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -17,7 +18,8 @@ namespace kelvane {
 // bookkeeping per chunk, and nothing given back before the arena goes, with its list, so no page is
 // taken fresh twice.
 //
-// One list is filled by one thread at a time, so nothing here is synchronised.
+// A list is filled by one thread at a time, but a load's reading threads take memory from its
+// arena too, for the records it will adopt (ChunkedArray::adopt): allocations are synchronised.
 class ModelArena {
 public:
     ModelArena() = default;
@@ -25,7 +27,8 @@ public:
     ModelArena(const ModelArena&) = delete;
     ModelArena& operator=(const ModelArena&) = delete;
 
-    // bytes of memory aligned to 64 bytes, valid while the arena lives.
+    // bytes of memory aligned to 64 bytes, valid while the arena lives. Safe to call from several
+    // threads: a load's reading threads write the records the list will keep in its memory.
     void* Allocate(std::size_t bytes);
 
 private:
@@ -33,6 +36,7 @@ private:
         void* base;
         std::size_t size;
     };
+    std::mutex mutex_;  // guards what follows
     std::vector<Region> regions_;
     char* next_ = nullptr;  // the free rest of the last region
     char* end_ = nullptr;
@@ -46,6 +50,10 @@ private:
 // the many per-site and per-unit arrays is partly empty, and as the arena packs chunks side by side
 // that empty room shares its pages with the next chunk and is resident too, so full chunks stay modest.
 // Chunks come from an arena when one is given (and go with it), else from the heap.
+//
+// Records already written in an arena's memory can join the array as a chunk of their own (adopt),
+// without being copied: a load groups a stretch of log by site in the memory the records keep. The
+// chunks are then of differing sizes, and an index is found through their starts.
 template <typename T>
 class ChunkedArray {
     static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
@@ -115,9 +123,9 @@ public:
                 at_ = chunkEnd_ = nullptr;
                 return;
             }
-            const auto [chunk, offset] = Locate(index_);
+            const auto [chunk, offset] = owner_->Locate(index_);
             at_ = owner_->chunks_[chunk] + offset;
-            chunkEnd_ = owner_->chunks_[chunk] + ChunkSize(chunk);
+            chunkEnd_ = owner_->chunks_[chunk] + owner_->ChunkSize(chunk);
         }
 
         Owner* owner_ = nullptr;
@@ -178,12 +186,35 @@ public:
         }
     }
 
+    // Fewer records than this are copied by adopt: a chunk of a few records would cost its readers
+    // more than the copy saves.
+    static constexpr std::size_t kMinAdopted = 32;
+
+    // Appends count records that are in memory of this array's arena and stay there: the room left in the
+    // last chunk is filled with the first of them, and the rest become a chunk of their own when there are at
+    // least kMinAdopted, else are copied as append does. The records are then this array's, to change in
+    // place.
+    void adopt(T* first, std::size_t count) {
+        const auto room = static_cast<std::size_t>(chunkEnd_ - tail_);
+        const std::size_t fill = count < room ? count : room;
+        append(first, fill);
+        first += fill;
+        count -= fill;
+        if (count == 0) return;
+        if (count < kMinAdopted || arena_ == nullptr) return append(first, count);
+        MakeIrregular();
+        chunks_.push_back(first);
+        size_ += count;
+        starts_.push_back(size_);
+        tail_ = chunkEnd_ = first + count;
+    }
+
     // Asks for the memory the next push_back or append writes, ahead of the write.
     void PrefetchTail() const { __builtin_prefetch(tail_, 1); }
 
     // The records in chunks, for loops that run over many: chunk c holds Chunk(c).
     std::size_t ChunkCount() const { return chunks_.size(); }
-    static std::size_t ChunkOf(std::size_t i) { return Locate(i).first; }
+    std::size_t ChunkOf(std::size_t i) const { return Locate(i).first; }
     std::pair<const T*, std::size_t> Chunk(std::size_t c) const {
         const std::size_t start = ChunkStart(c);
         return {chunks_[c], std::min(ChunkSize(c), size_ - start)};
@@ -217,18 +248,18 @@ private:
     static constexpr std::size_t kLast = std::size_t{1} << kLastShift;    // elements of every full-size chunk
     static constexpr std::size_t kLadder = kLastShift - kFirstShift;  // chunks that double after the first
 
-    static std::size_t ChunkSize(std::size_t chunk) {
+    static std::size_t LadderSize(std::size_t chunk) {
         if (chunk == 0) return kFirst;
         return chunk <= kLadder ? kFirst << (chunk - 1) : kLast;
     }
 
-    static std::size_t ChunkStart(std::size_t chunk) {
+    static std::size_t LadderStart(std::size_t chunk) {
         if (chunk == 0) return 0;
         return chunk <= kLadder ? kFirst << (chunk - 1) : kLast * (chunk - kLadder);
     }
 
-    // The chunk of element i and its place there.
-    static std::pair<std::size_t, std::size_t> Locate(std::size_t i) {
+    // The chunk of element i on the ladder of sizes and its place there.
+    static std::pair<std::size_t, std::size_t> LadderLocate(std::size_t i) {
         if (i < kFirst) return {0, i};
         if (i < kLast) {
             const auto width = static_cast<std::size_t>(std::bit_width(i));
@@ -237,16 +268,40 @@ private:
         return {(i >> kLastShift) + kLadder, i & (kLast - 1)};
     }
 
+    std::size_t ChunkSize(std::size_t chunk) const {
+        return starts_.empty() ? LadderSize(chunk) : starts_[chunk + 1] - starts_[chunk];
+    }
+    std::size_t ChunkStart(std::size_t chunk) const {
+        return starts_.empty() ? LadderStart(chunk) : starts_[chunk];
+    }
+    std::pair<std::size_t, std::size_t> Locate(std::size_t i) const {
+        if (starts_.empty()) return LadderLocate(i);
+        const auto after = std::upper_bound(starts_.begin(), starts_.end() - 1, i);
+        const auto chunk = static_cast<std::size_t>(after - starts_.begin()) - 1;
+        return {chunk, i - starts_[chunk]};
+    }
+
+    // Keeps each chunk's start from here on (the last chunk is full when a chunk is adopted).
+    void MakeIrregular() {
+        if (!starts_.empty()) return;
+        starts_.reserve(chunks_.size() + 2);
+        for (std::size_t c = 0; c <= chunks_.size(); ++c) starts_.push_back(LadderStart(c));
+    }
+
     void AddChunk() {
-        const std::size_t n = ChunkSize(chunks_.size());
+        const std::size_t n = starts_.empty() ? LadderSize(chunks_.size()) : kLast;
         void* memory = arena_ ? arena_->Allocate(n * sizeof(T)) : ::operator new(n * sizeof(T));
         chunks_.push_back(static_cast<T*>(memory));
+        if (!starts_.empty()) starts_.push_back(starts_.back() + n);
         tail_ = chunks_.back();
         chunkEnd_ = tail_ + n;
     }
 
     ModelArena* arena_;
     std::vector<T*> chunks_;
+    // Empty while the chunks follow the ladder of sizes; else the start of each chunk, and after
+    // them the end of the last one's room.
+    std::vector<std::size_t> starts_;
     T* tail_ = nullptr;  // where the next record goes, in the last chunk
     T* chunkEnd_ = nullptr;
     std::size_t size_ = 0;

@@ -106,6 +106,23 @@ void EventList::AddAll(const TAlUnitAlarm* events, std::size_t count) {
     for (; i < count; ++i) Add(events[i].Bits, events[i].Time);
 }
 
+void EventList::AdoptAll(TAlUnitAlarm* events, std::size_t count) {
+    if (!ascending_ || count == 0) return AddAll(events, count);
+    summaryValid_ = false;
+    std::size_t i = 0;
+    // An event at the time of the newest one joins it, as Add would have it.
+    if (!items_.empty() && events[0].Time == last_) Add(events[i++].Bits, events[0].Time);
+    const std::size_t from = i;
+    TDateTime last = last_;
+    while (i < count && events[i].Time > last) last = events[i++].Time;
+    if (i > from) {
+        Touch(items_.size());
+        items_.adopt(events + from, i - from);
+        last_ = last;
+    }
+    for (; i < count; ++i) Add(events[i].Bits, events[i].Time);
+}
+
 void EventList::Sort() {
     // Strictly ascending already (as events mostly arrive), and without an index to drop, needs
     // no sorting; then only the chunks from the first event added or changed are summed up again.
@@ -113,7 +130,7 @@ void EventList::Sort() {
         SortItems();
         summary_.clear();
     } else if (dirtyFrom_ != kClean) {
-        summary_.resize(std::min(summary_.size(), ChunkedArray<TAlUnitAlarm>::ChunkOf(dirtyFrom_)));
+        summary_.resize(std::min(summary_.size(), items_.ChunkOf(dirtyFrom_)));
     }
     dirtyFrom_ = kClean;
     summaryValid_ = ascending_;

@@ -22,6 +22,9 @@ public:
     TAlUnitAlarm& Add(std::uint32_t bits, TDateTime time);
     // Adds count events in their order, as Add would one by one.
     void AddAll(const TAlUnitAlarm* events, std::size_t count);
+    // As AddAll, keeping the events that follow the list's in time order where they are, without a
+    // copy: they are in memory of the list's arena, and become the list's.
+    void AdoptAll(TAlUnitAlarm* events, std::size_t count);
     // Sorts by ascending time.
     void Sort();
     // The bits of the events from start to end (both included), in ascending order as Sort leaves

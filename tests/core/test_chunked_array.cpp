@@ -127,6 +127,89 @@ TEST(ChunkedArray, RecordsStayWhereTheyAreAsTheArrayGrows) {
     EXPECT_EQ(first->a, 1u);
 }
 
+// Records written in the arena join the array where they are (a load writes a site's stretch of a
+// log once, in the list's memory): every way of reaching the records still agrees with a vector, as
+// pushes, appends and adoptions of every length follow each other. A short stretch, or the part of
+// one that fills the room left in the last chunk, is copied; the rest is used in place.
+TEST(ChunkedArray, AdoptedRecordsAreReachedWhereTheyAre) {
+    constexpr std::size_t kMin = ChunkedArray<Record>::kMinAdopted;
+    enum class Op { Push, Adopt };
+    struct Step {
+        Op op;
+        std::size_t count;
+    };
+    const std::vector<std::vector<Step>> cases = {
+        {{Op::Adopt, kMin}},
+        {{Op::Adopt, kMin - 1}},
+        {{Op::Push, 5}, {Op::Adopt, 11 + kMin - 1}},  // the room filled, the rest too short
+        {{Op::Push, 5}, {Op::Adopt, 100}},
+        {{Op::Push, 16}, {Op::Adopt, kMin}, {Op::Push, 1}},  // a full first chunk: nothing to fill
+        {{Op::Adopt, 40}, {Op::Push, 1}, {Op::Adopt, 50}, {Op::Push, 200}, {Op::Adopt, kMin}},
+        {{Op::Push, 100},
+         {Op::Adopt, 300},
+         {Op::Push, 300},
+         {Op::Adopt, 33},
+         {Op::Adopt, 7},
+         {Op::Adopt, 64}},
+        {{Op::Adopt, 1000}, {Op::Adopt, 1000}, {Op::Push, 129}},
+    };
+    for (std::size_t n = 0; n < cases.size(); ++n) {
+        ModelArena arena;
+        ChunkedArray<Record> array(&arena);
+        std::vector<Record> want;
+        std::vector<std::pair<std::size_t, const Record*>> inPlace;  // index, where it must be
+        std::uint32_t next = 0;
+        for (const Step& step : cases[n]) {
+            const std::size_t before = array.size();
+            const std::size_t room = array.capacity() - before;
+            auto* records = static_cast<Record*>(arena.Allocate(step.count * sizeof(Record)));
+            for (std::size_t k = 0; k < step.count; ++k, ++next) {
+                records[k] = Record{static_cast<double>(next / 3), next, 7};
+                want.push_back(records[k]);
+            }
+            if (step.op == Op::Push) {
+                for (std::size_t k = 0; k < step.count; ++k) array.push_back(records[k]);
+                continue;
+            }
+            array.adopt(records, step.count);
+            const std::size_t filled = std::min(room, step.count);
+            if (step.count - filled >= kMin) {
+                for (std::size_t k = filled; k < step.count; ++k)
+                    inPlace.emplace_back(before + k, records + k);
+            }
+        }
+        ExpectSame(array, want, n);
+        EXPECT_GE(array.capacity(), array.size()) << n;
+        for (const auto& [index, where] : inPlace) ASSERT_EQ(&array[index], where) << n << " at " << index;
+        // Each record lies in the chunk ChunkOf names.
+        for (std::size_t i = 0; i < want.size(); ++i) {
+            const auto [records, count] = array.Chunk(array.ChunkOf(i));
+            ASSERT_TRUE(&array[i] >= records && &array[i] < records + count) << n << " at " << i;
+        }
+        // Sorted through the iterators (as attempts are, when a log goes back in time), and copied
+        // out and back.
+        std::sort(array.begin(), array.end(), [](const Record& a, const Record& b) { return a.a > b.a; });
+        std::sort(want.begin(), want.end(), [](const Record& a, const Record& b) { return a.a > b.a; });
+        ExpectSame(array, want, n);
+        std::vector<Record> out;
+        array.CopyTo(out);
+        std::reverse(out.begin(), out.end());
+        array.CopyFrom(out);
+        for (std::size_t k = 0; k < want.size(); ++k) ASSERT_EQ(array[k].a, want[want.size() - 1 - k].a) << n;
+    }
+}
+
+// Without an arena an array owns its chunks, so nothing is adopted: the records are copied.
+TEST(ChunkedArray, AnArrayOnTheHeapCopiesWhatItIsGiven) {
+    ChunkedArray<Record> array;
+    std::vector<Record> records(100, Record{1, 2, 3});
+    array.adopt(records.data(), records.size());
+    ASSERT_EQ(array.size(), 100u);
+    EXPECT_NE(&array[50], &records[50]);
+    records[50].a = 9;
+    EXPECT_EQ(array[50].a, 2u);
+}
+
 TEST(ModelArena, BlocksAreAlignedAndApart) {
     ModelArena arena;
     std::vector<char*> blocks;
