@@ -148,15 +148,14 @@ void RecordBatch::Group() {
         });
     }
 
-    std::vector<std::uint32_t>& next = next_;
-    Fit(next, sites_.size());
-    for (std::size_t k = 0; k < sites_.size(); ++k) next[k] = sites_[k].connsAt;
     Fit(longConns_, longAt);
     Fit(groupedConns_, shortAt);
-    for (std::size_t i = reopened_ ? 1 : 0; i < attempts_.size(); ++i) {
-        const std::uint32_t k = attemptSites_[i];
-        (sites_[k].adoptConns ? longConns_ : groupedConns_)[next[k]++] = attempts_[i];
-    }
+    std::vector<TAlConn*>& next = next_;
+    Fit(next, sites_.size());
+    for (std::size_t k = 0; k < sites_.size(); ++k)
+        next[k] = (sites_[k].adoptConns ? longConns_ : groupedConns_).data() + sites_[k].connsAt;
+    for (std::size_t i = reopened_ ? 1 : 0; i < attempts_.size(); ++i)
+        *next[attemptSites_[i]]++ = attempts_[i];
     Fit(longEvents_, longEventAt);
     Fit(groupedEvents_, shortEventAt);
     for (const Event& e : events_) {

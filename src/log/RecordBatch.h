@@ -171,7 +171,7 @@ private:
     bool hasCurrent_ = false;                  // an attempt was started, current...
     std::uint32_t currentSite_ = 0;            // ...at this site of the batch...
     TDateTime currentTime_ = 0;                // ...and this time
-    std::vector<std::uint32_t> next_;          // Group's counting sort: the next place of each site
+    std::vector<TAlConn*> next_;               // Group's counting sort: the next place of each site
     std::vector<TAlConn> groupedConns_;        // the short stretches: by site, then line order
     std::vector<TAlUnitAlarm> groupedEvents_;  // the short runs: by site, then by run
     // The long stretches and runs, in the memory of the list that will keep them.

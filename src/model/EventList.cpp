@@ -90,37 +90,32 @@ TAlUnitAlarm& EventList::Add(std::uint32_t bits, TDateTime time) {
     return items_.back();
 }
 
-void EventList::AddAll(const TAlUnitAlarm* events, std::size_t count) {
+template <typename Event, typename Take>
+void EventList::AddInOrder(Event* events, std::size_t count, Take take) {
     summaryValid_ = false;
     std::size_t i = 0;
-    if (ascending_) {
-        // The usual case: each later than the one before and than all held, so appended as they are.
+    if (ascending_ && count > 0) {
+        // An event at the time of the newest one joins it, as Add would have it.
+        if (!items_.empty() && events[0].Time == last_) Add(events[i++].Bits, events[0].Time);
+        // The usual case: each later than the one before and than all held, so taken as they are.
+        const std::size_t from = i;
         TDateTime last = last_;
         while (i < count && events[i].Time > last) last = events[i++].Time;
-        if (i > 0) {
+        if (i > from) {
             Touch(items_.size());
-            items_.append(events, i);
+            take(events + from, i - from);
             last_ = last;
         }
     }
     for (; i < count; ++i) Add(events[i].Bits, events[i].Time);
 }
 
+void EventList::AddAll(const TAlUnitAlarm* events, std::size_t count) {
+    AddInOrder(events, count, [this](const TAlUnitAlarm* first, std::size_t n) { items_.append(first, n); });
+}
+
 void EventList::AdoptAll(TAlUnitAlarm* events, std::size_t count) {
-    if (!ascending_ || count == 0) return AddAll(events, count);
-    summaryValid_ = false;
-    std::size_t i = 0;
-    // An event at the time of the newest one joins it, as Add would have it.
-    if (!items_.empty() && events[0].Time == last_) Add(events[i++].Bits, events[0].Time);
-    const std::size_t from = i;
-    TDateTime last = last_;
-    while (i < count && events[i].Time > last) last = events[i++].Time;
-    if (i > from) {
-        Touch(items_.size());
-        items_.adopt(events + from, i - from);
-        last_ = last;
-    }
-    for (; i < count; ++i) Add(events[i].Bits, events[i].Time);
+    AddInOrder(events, count, [this](TAlUnitAlarm* first, std::size_t n) { items_.adopt(first, n); });
 }
 
 void EventList::Sort() {

@@ -49,6 +49,10 @@ public:
     const ChunkedArray<TAlUnitAlarm>& Items() const { return items_; }
 
 private:
+    // Adds count events in their order, as Add would one by one; those that follow the list's in
+    // time order go in through take(first, n) all at once.
+    template <typename Event, typename Take>
+    void AddInOrder(Event* events, std::size_t count, Take take);
     static constexpr std::size_t kClean = ~std::size_t{0};
     // The index of the event at exactly this time, or kClean when there is none.
     std::size_t FindByTime(TDateTime time);
