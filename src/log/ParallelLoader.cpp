@@ -12,6 +12,7 @@
 #include "platform/Exception.h"
 #include "platform/FileReader.h"
 #include "platform/LoadCancelled.h"
+#include "platform/MemoryRegion.h"
 
 namespace kelvane {
 
@@ -129,6 +130,7 @@ void ParallelLoader::Load(FileReader& file, std::uint64_t size, TAlSiteList& sit
         throw;
     }
     StopWorkers();
+    MemoryRegion::ReturnFreeHeap();  // the batches just given up
     LoadCancelled::ThrowIfCancelled(cancel);
     if (settings_.progress) settings_.progress(size_, size_);
     sites.UpdateSummaries(threads_);
@@ -184,18 +186,23 @@ void ParallelLoader::StopWorkers() {
 void ParallelLoader::ReadAhead() {
     // Workers read ahead of the taking by a few parts only, which bounds the memory of unread parts.
     const std::size_t ahead = static_cast<std::size_t>(threads_) * 2;
-    RecordBatch::LineOrder lineOrder;  // this worker's line-order records, lent to each part it reads
-    for (;;) {
-        std::size_t k;
-        {
-            std::unique_lock lock(mutex_);
-            changed_.wait(lock,
-                          [&] { return stop_ || nextPart_ >= parts_.size() || nextPart_ < taken_ + ahead; });
-            if (stop_ || nextPart_ >= parts_.size()) return;
-            k = nextPart_++;
+    {
+        RecordBatch::LineOrder lineOrder;  // this worker's line-order records, lent to each part it reads
+        for (;;) {
+            std::size_t k;
+            {
+                std::unique_lock lock(mutex_);
+                changed_.wait(
+                    lock, [&] { return stop_ || nextPart_ >= parts_.size() || nextPart_ < taken_ + ahead; });
+                if (stop_ || nextPart_ >= parts_.size()) break;
+                k = nextPart_++;
+            }
+            ReadPart(*parts_[k], lineOrder);
         }
-        ReadPart(*parts_[k], lineOrder);
     }
+    // The last parts are still being taken in, into the list's memory, while this worker's records
+    // are not needed any more: their memory goes back now, not at the end of the load.
+    MemoryRegion::ReturnFreeHeap();
 }
 
 void ParallelLoader::ReadPart(Part& part, RecordBatch::LineOrder& lineOrder) {
@@ -258,7 +265,13 @@ bool ParallelLoader::TakeInto(Part& part, TAlSiteList& sites) {
     part.records.TakeInto(sites);
     {
         std::lock_guard lock(mutex_);
-        spare_.push_back(std::move(part.records));
+        // Kept for the capacity of its arrays while a part is still to be read; after that, given up.
+        if (nextPart_ < parts_.size()) {
+            spare_.push_back(std::move(part.records));
+        } else {
+            spare_.clear();
+            part.records = RecordBatch();
+        }
     }
     if (part.failure) {
         // A read error midway: what came before it stays, then the caller hears of it.

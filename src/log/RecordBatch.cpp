@@ -47,7 +47,7 @@ void RecordBatch::AddAttempt(std::uint32_t site, TDateTime time) {
 
 void RecordBatch::AddEvent(std::int32_t unit, std::uint32_t bits, bool trip) {
     const std::uint32_t run = RunFor(sites_[attemptSites_.back()], unit, trip);
-    events_.push_back(Event{attempts_.back().Time, run, bits});
+    events_.push_back(Event{static_cast<std::uint32_t>(attempts_.size() - 1), run, bits});
     ++runs_[run].count;
     grouped_ = false;
 }
@@ -161,14 +161,15 @@ void RecordBatch::Group() {
     for (const Event& e : events_) {
         Run& run = runs_[e.run];
         TAlUnitAlarm* events = (run.adopt ? longEvents_ : groupedEvents_).data() + run.start;
+        const TDateTime time = attempts_[e.attempt].Time;
         if (run.filled > 0) {
             TAlUnitAlarm& before = events[run.filled - 1];
-            if (before.Time == e.time) {
+            if (before.Time == time) {
                 before.Bits |= e.bits;
                 continue;
             }
         }
-        events[run.filled++] = TAlUnitAlarm(e.time, e.bits);
+        events[run.filled++] = TAlUnitAlarm(time, e.bits);
     }
 
     // The long stretches to the list's memory, taken in one piece for both.

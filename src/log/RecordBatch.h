@@ -20,10 +20,11 @@ namespace kelvane {
 // in memory written one record after another, and taking a stretch in then visits each site once
 // with all its records together. Sites are numbered in the order they first appear here.
 class RecordBatch {
-    // An event carries its attempt's time, read while the attempt is at hand, and its run.
+    // An event names its attempt, whose time it takes when it is grouped, and its run: 12 bytes, as
+    // a reading thread keeps one for every alarm and trip line of the part it reads.
     struct Event {
-        TDateTime time = 0;
-        std::uint32_t run = 0;  // in runs_
+        std::uint32_t attempt = 0;  // in attempts_
+        std::uint32_t run = 0;      // in runs_
         std::uint32_t bits = 0;
     };
 

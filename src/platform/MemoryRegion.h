@@ -21,6 +21,11 @@ public:
 
     // Gives back a region that Reserve returned, with the size it was asked for.
     static void Release(void* base, std::size_t size);
+
+    // Gives the pages of the heap's free memory back to the system, where the C library keeps what
+    // was freed resident for later allocations: after a load, the reading threads' large working
+    // arrays would otherwise stay in memory, unused, beside the records.
+    static void ReturnFreeHeap();
 };
 
 }  // namespace kelvane

@@ -9,6 +9,10 @@
 
 #include <sys/mman.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <new>
 
 namespace kelvane {
@@ -30,5 +34,12 @@ void MemoryRegion::Prepare(void* base, std::size_t size) {
 }
 
 void MemoryRegion::Release(void* base, std::size_t size) { ::munmap(base, size); }
+
+void MemoryRegion::ReturnFreeHeap() {
+#if defined(__GLIBC__)
+    // Every thread's heap, and the free pages in their middle too, not only the top.
+    (void)::malloc_trim(0);
+#endif
+}
 
 }  // namespace kelvane

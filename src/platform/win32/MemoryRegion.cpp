@@ -18,4 +18,7 @@ void MemoryRegion::Prepare(void*, std::size_t) {}
 
 void MemoryRegion::Release(void* base, std::size_t) { ::VirtualFree(base, 0, MEM_RELEASE); }
 
+// The system heap gives large blocks back as they are freed.
+void MemoryRegion::ReturnFreeHeap() {}
+
 }  // namespace kelvane
