@@ -118,6 +118,12 @@ EndAttempt LineHandler::Current() const {
 
 void LineHandler::ReadSiteHeader(std::string_view line, TDateTime& time, std::string_view& name,
                                  std::string_view& path) const {
+    ReadHeaderTime(line, time, path);
+    name = SiteNameOf(path);
+    if (name.empty()) throw Exception("Site - no name");
+}
+
+void LineHandler::ReadHeaderTime(std::string_view line, TDateTime& time, std::string_view& path) const {
     const std::string_view work = line.size() > 11 ? line.substr(11) : std::string_view();
     // The usual header has its time stamp in the usual shape right before " Site"; digits and
     // separators cannot hold " Site", so that is where the search would have stopped first.
@@ -134,19 +140,23 @@ void LineHandler::ReadSiteHeader(std::string_view line, TDateTime& time, std::st
     }
 
     path = work.size() > p + 7 ? work.substr(p + 7) : std::string_view();
-    name = SiteNameOf(path);
-    if (name.empty()) throw Exception("Site - no name");
 }
 
 void LineHandler::DoSiteLine(std::string_view line) {
     TDateTime siteTime = 0;
-    std::string_view name;
     std::string_view path;
-    ReadSiteHeader(line, siteTime, name, path);
+    ReadHeaderTime(line, siteTime, path);
+    // The site expected next, when the path is its path, has a name: the header is good, and names it.
+    const std::uint32_t expected = records_.ExpectedSite(path);
+    std::string_view name;
+    if (!expected) {
+        name = SiteNameOf(path);
+        if (name.empty()) throw Exception("Site - no name");
+    }
 
     // A good header ends the current attempt, so the batch can go into the list here whole.
     if (batchList_ && records_.AttemptCount() >= kBatchAttempts) records_.TakeInto(*batchList_);
-    records_.AddAttempt(records_.SiteFor(name, path), siteTime);
+    records_.AddAttempt(expected ? records_.SiteFor(expected) : records_.SiteFor(name, path), siteTime);
 }
 
 void LineHandler::DoConnErrorLine(std::string_view line) {

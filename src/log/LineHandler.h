@@ -56,6 +56,8 @@ private:
     // Takes a site header apart; throws its format error.
     void ReadSiteHeader(std::string_view line, TDateTime& time, std::string_view& name,
                         std::string_view& path) const;
+    // Its time and path, which may name no site; throws the time's format error.
+    void ReadHeaderTime(std::string_view line, TDateTime& time, std::string_view& path) const;
     void DoSiteLine(std::string_view line);
     void DoConnErrorLine(std::string_view line);
     void DoOnlineLine(std::string_view line);

@@ -20,6 +20,20 @@ std::uint32_t RecordBatch::SiteFor(std::string_view name, std::string_view path)
         });
         if (lastKnown_) known_[lastKnown_ - 1].next = entry;
     }
+    return SiteOfKnown(entry, name, path);
+}
+
+std::uint32_t RecordBatch::ExpectedSite(std::string_view path) const {
+    const std::uint32_t entry = lastKnown_ ? known_[lastKnown_ - 1].next : 0;
+    return entry != 0 && known_[entry - 1].path == path ? entry : 0;
+}
+
+std::uint32_t RecordBatch::SiteFor(std::uint32_t expected) {
+    const Known& known = known_[expected - 1];
+    return SiteOfKnown(expected, known.name, known.path);
+}
+
+std::uint32_t RecordBatch::SiteOfKnown(std::uint32_t entry, std::string_view name, std::string_view path) {
     lastKnown_ = entry;
     Known& known = known_[entry - 1];
     if (known.stamp != stamp_) {

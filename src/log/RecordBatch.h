@@ -45,6 +45,12 @@ public:
     // The number of the site with this name ignoring letter case; a site new to the batch is added
     // with this spelling and path.
     std::uint32_t SiteFor(std::string_view name, std::string_view path);
+    // Sites are mostly polled in the same order round after round. The site expected next (the one
+    // named after the last site the time before), when a header's path is its path byte for byte:
+    // the header then names it, with no need to take the name out of the path. 0 otherwise.
+    std::uint32_t ExpectedSite(std::string_view path) const;
+    // The number of the site ExpectedSite found, as SiteFor would give it.
+    std::uint32_t SiteFor(std::uint32_t expected);
 
     // Starts an attempt of a site at a time; it is the current attempt until the next one starts.
     void AddAttempt(std::uint32_t site, TDateTime time);
@@ -145,6 +151,9 @@ private:
     }
 
     const Known& KnownOf(std::uint32_t site) const { return known_[sites_[site].known]; }
+    // The number of a known site (known_ number + 1) in this batch, made with this spelling and path
+    // when it is new to the batch.
+    std::uint32_t SiteOfKnown(std::uint32_t entry, std::string_view name, std::string_view path);
     // The run of a unit and kind at a site of this batch, made when it is new.
     std::uint32_t RunFor(Site& site, std::int32_t unit, bool trip);
     // Calls visit(siteRun) for each run of a site, in order of appearance.
