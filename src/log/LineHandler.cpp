@@ -91,6 +91,13 @@ std::string_view SiteNameOf(std::string_view path) {
     return path.substr(start, last - start);
 }
 
+// The site name of a header's path; throws when the path names none.
+std::string_view RequiredSiteName(std::string_view path) {
+    const std::string_view name = SiteNameOf(path);
+    if (name.empty()) throw Exception("Site - no name");
+    return name;
+}
+
 }  // namespace
 
 bool LineHandler::IsGoodHeader(std::string_view line) const {
@@ -119,8 +126,7 @@ EndAttempt LineHandler::Current() const {
 void LineHandler::ReadSiteHeader(std::string_view line, TDateTime& time, std::string_view& name,
                                  std::string_view& path) const {
     ReadHeaderTime(line, time, path);
-    name = SiteNameOf(path);
-    if (name.empty()) throw Exception("Site - no name");
+    name = RequiredSiteName(path);
 }
 
 void LineHandler::ReadHeaderTime(std::string_view line, TDateTime& time, std::string_view& path) const {
@@ -148,11 +154,7 @@ void LineHandler::DoSiteLine(std::string_view line) {
     ReadHeaderTime(line, siteTime, path);
     // The site expected next, when the path is its path, has a name: the header is good, and names it.
     const std::uint32_t expected = records_.ExpectedSite(path);
-    std::string_view name;
-    if (!expected) {
-        name = SiteNameOf(path);
-        if (name.empty()) throw Exception("Site - no name");
-    }
+    const std::string_view name = expected ? std::string_view() : RequiredSiteName(path);
 
     // A good header ends the current attempt, so the batch can go into the list here whole.
     if (batchList_ && records_.AttemptCount() >= kBatchAttempts) records_.TakeInto(*batchList_);
