@@ -3,7 +3,7 @@
 // attention rows and the ten worst sites) took, one "name value" pair a line, for scripts to read.
 //
 //   bench_load LOG [--start YYYY-MM-DD] [--end YYYY-MM-DD] [--days N] [--threads N] [--runs N]
-//   bench_load LOG --read-only [--threads N] [--runs N]
+//   bench_load LOG --read-only [--write-kib N] [--threads N] [--runs N]
 //   bench_load LOG --load-only [--threads N]
 //
 // After the load it also prints where the memory is: the records, the room left in each list's
@@ -12,10 +12,14 @@
 //
 // --read-only only reads the log's lines, in parts of the loader's size on as many threads as the
 // loader uses, and does nothing with them: the floor under any load that reads lines the same way.
-// It prints the best time of the runs (3 by default) and the lines read.
+// It prints the best time of the runs (3 by default) and the lines read. With --write-kib N, each
+// part also writes its share (by its bytes) of N KiB of records into fresh memory, taken from the
+// model's arena in chunks as the load takes it: with N the size of a loaded model (--load-only
+// prints it as model_kib), the floor under any load that reads lines this way and keeps that model.
 //
 // --load-only loads the log once and prints how long that took, nothing after it: with --threads 1,
-// the one-thread load that scripts time beside the program's own.
+// the one-thread load that scripts time beside the program's own. It also prints model_kib, the
+// memory the records and the room in their chunks take.
 //
 // Dates are read day/month/year with "/" and decimals use ".", as under en_GB. Start and End
 // default to the first and the last day with an attempt in the log, Days to 0.
@@ -48,6 +52,7 @@
 #include "model/AlSiteList.h"
 #include "model/AlUnit.h"
 #include "model/AlUnitAlarm.h"
+#include "model/ChunkedArray.h"
 #include "model/Attention.h"
 #include "model/DailyFigures.h"
 #include "model/SiteTree.h"
@@ -62,7 +67,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr const char* kUsage =
     "Usage: bench_load LOG [--start YYYY-MM-DD] [--end YYYY-MM-DD] [--days N] [--threads N] [--runs N]\n"
-    "       bench_load LOG --read-only [--threads N] [--runs N]\n"
+    "       bench_load LOG --read-only [--write-kib N] [--threads N] [--runs N]\n"
     "       bench_load LOG --load-only [--threads N]\n";
 
 [[noreturn]] void UsageError(const std::string& why) {
@@ -99,6 +104,7 @@ struct Options {
     int days = 0;
     int threads = 0;  // 0: the parser's own choice
     int runs = 0;     // 0: the mode's own count
+    int writeKib = 0;  // with readOnly: KiB of records written beside the reading
     bool readOnly = false;
     bool loadOnly = false;
 };
@@ -126,6 +132,8 @@ Options ParseOptions(int argc, char** argv) {
             o.runs = ParseWhole(arg, next(), 1, 1000);
         } else if (arg == "--read-only") {
             o.readOnly = true;
+        } else if (arg == "--write-kib") {
+            o.writeKib = ParseWhole(arg, next(), 0, std::numeric_limits<int>::max());
         } else if (arg == "--load-only") {
             o.loadOnly = true;
         } else if (arg.size() > 1 && arg[0] == '-') {
@@ -138,6 +146,7 @@ Options ParseOptions(int argc, char** argv) {
     }
     if (o.log.empty()) UsageError("no LOG given");
     if (o.readOnly && o.loadOnly) UsageError("--read-only and --load-only exclude each other");
+    if (o.writeKib != 0 && !o.readOnly) UsageError("--write-kib goes with --read-only");
     if (o.runs == 0) o.runs = o.readOnly ? 3 : 5;
     return o;
 }
@@ -172,23 +181,40 @@ void AddList(ListBytes& bytes, const ChunkedArray<T>& list) {
     bytes.room += (list.capacity() - list.size()) * sizeof(T);
 }
 
-// Prints where the memory after the load is (the records, the room in chunks and the heap), with
-// the resident size before the load, one "name value" pair a line.
-void PrintMemory(const TAlSiteList& sites, long restingRss) {
+// The model's records and the room left in their lists' chunks.
+struct ModelMemory {
     ListBytes attempts;
     ListBytes events;
     std::size_t chunks = 0;
+
+    unsigned long long Kib() const {
+        return (attempts.records + attempts.room + events.records + events.room) / 1024;
+    }
+};
+
+ModelMemory MeasureModel(const TAlSiteList& sites) {
+    ModelMemory m;
     for (int i = 0; i < sites.Count(); ++i) {
         const TAlSite* site = sites.SiteAt(i);
-        AddList(attempts, site->Conns());
-        chunks += site->Conns().ChunkCount();
+        AddList(m.attempts, site->Conns());
+        m.chunks += site->Conns().ChunkCount();
         for (int u = 0; u < site->UnitCount(); ++u) {
             for (const EventList* list : {&site->UnitAt(u)->Alarms(), &site->UnitAt(u)->Trips()}) {
-                AddList(events, list->Items());
-                chunks += list->Items().ChunkCount();
+                AddList(m.events, list->Items());
+                m.chunks += list->Items().ChunkCount();
             }
         }
     }
+    return m;
+}
+
+// Prints where the memory after the load is (the records, the room in chunks and the heap), with
+// the resident size before the load, one "name value" pair a line.
+void PrintMemory(const TAlSiteList& sites, long restingRss) {
+    const ModelMemory m = MeasureModel(sites);
+    const ListBytes& attempts = m.attempts;
+    const ListBytes& events = m.events;
+    const std::size_t chunks = m.chunks;
     std::printf("attempt_records_kib %llu\n", attempts.records / 1024);
     std::printf("event_records_kib %llu\n", events.records / 1024);
     std::printf("chunk_room_kib %llu\n", (attempts.room + events.room) / 1024);
@@ -216,9 +242,22 @@ std::uint64_t LineStartFrom(const FileReader& file, std::uint64_t offset, std::u
     return size;
 }
 
+// Writes bytes of 16-byte records into chunks of 128 taken from arena, as a load fills its lists.
+void WriteRecords(ModelArena& arena, std::uint64_t bytes) {
+    constexpr std::size_t kChunk = 128 * 16;
+    for (std::uint64_t done = 0; done < bytes; done += kChunk) {
+        auto* chunk = static_cast<std::uint64_t*>(arena.Allocate(kChunk));
+        for (std::size_t k = 0; k < kChunk / sizeof(std::uint64_t); k += 2) {
+            chunk[k] = done + k;
+            chunk[k + 1] = k;
+        }
+    }
+}
+
 // Reads every line of the log in parts on threads, the way the loader's threads read theirs, and
-// does nothing with the lines; returns the lines read.
-long long ReadLinesOnly(const std::string& path, int threads) {
+// does nothing with the lines but, with writeBytes, writes each part's share of that many bytes of
+// records into fresh memory; returns the lines read.
+long long ReadLinesOnly(const std::string& path, int threads, std::uint64_t writeBytes) {
     FileReader file;
     if (!file.Open(path)) throw std::runtime_error("cannot open " + path);
     const std::uint64_t size = file.SizeAtOpen();
@@ -232,6 +271,7 @@ long long ReadLinesOnly(const std::string& path, int threads) {
     starts.push_back(size);
     std::atomic<std::size_t> next{0};
     std::atomic<long long> lines{0};
+    ModelArena arena;
     std::vector<std::thread> pool;
     for (int t = 0; t < threads; ++t) {
         pool.emplace_back([&] {
@@ -242,6 +282,10 @@ long long ReadLinesOnly(const std::string& path, int threads) {
                 while (reader.Next(line)) {
                 }
                 mine += reader.LineNo();
+                if (writeBytes != 0 && size != 0) {
+                    const auto share = static_cast<double>(starts[k + 1] - starts[k]) / static_cast<double>(size);
+                    WriteRecords(arena, static_cast<std::uint64_t>(share * static_cast<double>(writeBytes)));
+                }
             }
             lines += mine;
         });
@@ -264,13 +308,14 @@ int main(int argc, char** argv) {
             long long lines = 0;
             for (int run = 0; run < options.runs; ++run) {
                 const auto t0 = Clock::now();
-                lines = ReadLinesOnly(options.log, threads);
+                lines = ReadLinesOnly(options.log, threads, std::uint64_t{1024} * options.writeKib);
                 best = std::min(best, Seconds(Clock::now() - t0));
             }
             std::printf("log %s\n", options.log.c_str());
             std::printf("read_only_seconds %.3f\n", best);
             std::printf("read_only_lines %lld\n", lines);
             std::printf("read_only_threads %d\n", threads);
+            std::printf("written_kib %d\n", options.writeKib);
             return std::fflush(stdout) == 0 ? 0 : 1;
         }
         const Locale locale = Locale::Default();
@@ -291,6 +336,7 @@ int main(int argc, char** argv) {
             std::printf("load_seconds %.3f\n", loadSeconds);
             std::printf("sites %d\n", sites.Count());
             std::printf("faulty_lines %d\n", faulty);
+            std::printf("model_kib %llu\n", MeasureModel(sites).Kib());
             std::printf("peak_rss_kib %ld\n", PeakRssKiB());
             return std::fflush(stdout) == 0 ? 0 : 1;
         }

@@ -42,7 +42,9 @@
 # --base REV measures the load alone, side by side: it builds REV's kelvane-report (Release, in a
 # detached worktree in a temporary folder, kept in build-base/<commit>/ for the next run) and times
 # it in the same hyperfine turns as this tree's, on the same two logs, beside wc -l, the floor
-# (bench_load --read-only) and this tree's load on one thread (bench_load --load-only --threads 1);
+# (bench_load --read-only), the floor with the records of this tree's model written beside the
+# reading (--write-kib: the floor under any load that reads lines so and keeps that model) and this tree's load on
+# one thread (bench_load --load-only --threads 1);
 # then prints wall and user time of each, their ratios and each program's peak memory. Give --base
 # more than once to compare several commits. --turns N (default 3) hyperfine turns of --runs N
 # (default 2) runs of each command; every command runs in every turn, so all see the same drift.
@@ -70,7 +72,7 @@ while (($#)); do
         --base) (($# > 1)) || { echo "bench.sh: --base needs a commit" >&2; exit 2; }; bases+=("$2"); shift ;;
         --turns) (($# > 1)) || { echo "bench.sh: --turns needs a number" >&2; exit 2; }; turns="$2"; shift ;;
         --runs) (($# > 1)) || { echo "bench.sh: --runs needs a number" >&2; exit 2; }; turn_runs="$2"; shift ;;
-        -h|--help) sed -n '2,49p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 0 ;;
+        -h|--help) sed -n '2,51p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 0 ;;
         *) echo "bench.sh: unknown argument '$1' (try --help)" >&2; exit 2 ;;
     esac
     shift
@@ -177,6 +179,11 @@ cat "$dense" > /dev/null
 ((side_by_side)) || cat "$busy" > /dev/null
 echo "done"
 
+# value NAME: the value of a "name value" line on standard input.
+value() {
+    awk -v key="$1" '$1 == key { print $2; found = 1 } END { exit !found }'
+}
+
 if ((side_by_side)); then
     source "$root/scripts/bench_base.sh"
     exit 0
@@ -200,11 +207,6 @@ best_of() {
         fi
     done
     echo "$best"
-}
-
-# value NAME: the value of a "name value" line on standard input.
-value() {
-    awk -v key="$1" '$1 == key { print $2; found = 1 } END { exit !found }'
 }
 
 # min_of A B ...: the smallest number.

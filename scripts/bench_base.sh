@@ -69,8 +69,12 @@ compare() {
     local label="$1" log="$2" k turn
     log_period "$log"
     local tree=(tree --locale en_GB --start "$start" --end "$end" --days 0 "$log")
-    local names=("wc -l" "floor: bench_load --read-only")
-    local cmds=("wc -l $log" "$bin/bench_load $log --read-only --runs 1")
+    # The model this tree's load keeps, in KiB: the floor with its records written beside the reading.
+    local model_kib
+    model_kib="$("$bin/bench_load" "$log" --load-only | value model_kib)" || fail "bench_load --load-only failed on $log"
+    local names=("wc -l" "floor: bench_load --read-only" "floor + writing the model")
+    local cmds=("wc -l $log" "$bin/bench_load $log --read-only --runs 1"
+        "$bin/bench_load $log --read-only --runs 1 --write-kib $model_kib")
     for k in "${!base_bins[@]}"; do
         names+=("base ${base_names[$k]}")
         cmds+=("${base_bins[$k]} ${tree[*]}")
@@ -107,6 +111,8 @@ compare() {
     bytes="$(stat -c %s "$log")"
 
     section "$label log: $(wc -l < "$log") lines, $((bytes / 1048576)) MiB; $turns turns of $turn_runs runs, nproc $(nproc)"
+    echo "(floor + writing the model: the lines read as the floor reads them, and the $((model_kib / 1024)) MiB of records"
+    echo " and chunk room this tree's load keeps written into fresh memory from the model's arena)"
     awk -F '\t' -v peaks="$peaks" -v bytes="$bytes" -v nbases="${#base_bins[@]}" '
     function median(list, n,   v, i, j, t) {
         n = split(list, v, ",")
@@ -138,6 +144,7 @@ compare() {
         }
         printf "(ratios of median wall times; peak memory is the highest of the turns, %.2f of the log for the new load)\n",
             pk["new (this tree)"] * 1024 / bytes
+        printf "new / (floor + writing the model)  wall %.2f\n", med["new (this tree)"] / med["floor + writing the model"]
         for (i = 1; i <= n; i++) {
             c = order[i]
             if (c !~ /^base /) continue
