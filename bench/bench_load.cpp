@@ -52,8 +52,8 @@
 #include "model/AlSiteList.h"
 #include "model/AlUnit.h"
 #include "model/AlUnitAlarm.h"
-#include "model/ChunkedArray.h"
 #include "model/Attention.h"
+#include "model/ChunkedArray.h"
 #include "model/DailyFigures.h"
 #include "model/SiteTree.h"
 #include "platform/DateTime.h"
@@ -102,8 +102,8 @@ struct Options {
     TDateTime start = 0;
     TDateTime end = 0;
     int days = 0;
-    int threads = 0;  // 0: the parser's own choice
-    int runs = 0;     // 0: the mode's own count
+    int threads = 0;   // 0: the parser's own choice
+    int runs = 0;      // 0: the mode's own count
     int writeKib = 0;  // with readOnly: KiB of records written beside the reading
     bool readOnly = false;
     bool loadOnly = false;
@@ -212,13 +212,10 @@ ModelMemory MeasureModel(const TAlSiteList& sites) {
 // the resident size before the load, one "name value" pair a line.
 void PrintMemory(const TAlSiteList& sites, long restingRss) {
     const ModelMemory m = MeasureModel(sites);
-    const ListBytes& attempts = m.attempts;
-    const ListBytes& events = m.events;
-    const std::size_t chunks = m.chunks;
-    std::printf("attempt_records_kib %llu\n", attempts.records / 1024);
-    std::printf("event_records_kib %llu\n", events.records / 1024);
-    std::printf("chunk_room_kib %llu\n", (attempts.room + events.room) / 1024);
-    std::printf("chunks %zu\n", chunks);
+    std::printf("attempt_records_kib %llu\n", m.attempts.records / 1024);
+    std::printf("event_records_kib %llu\n", m.events.records / 1024);
+    std::printf("chunk_room_kib %llu\n", (m.attempts.room + m.events.room) / 1024);
+    std::printf("chunks %zu\n", m.chunks);
 #if defined(__GLIBC__)
     const struct mallinfo2 heap = mallinfo2();
     std::printf("heap_in_use_kib %zu\n", heap.uordblks / 1024);
@@ -283,7 +280,8 @@ long long ReadLinesOnly(const std::string& path, int threads, std::uint64_t writ
                 }
                 mine += reader.LineNo();
                 if (writeBytes != 0 && size != 0) {
-                    const auto share = static_cast<double>(starts[k + 1] - starts[k]) / static_cast<double>(size);
+                    const auto share =
+                        static_cast<double>(starts[k + 1] - starts[k]) / static_cast<double>(size);
                     WriteRecords(arena, static_cast<std::uint64_t>(share * static_cast<double>(writeBytes)));
                 }
             }
