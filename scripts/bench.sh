@@ -43,8 +43,8 @@
 # detached worktree in a temporary folder, kept in build-base/<commit>/ for the next run) and times
 # it in the same hyperfine turns as this tree's, on the same two logs, beside wc -l, the floor
 # (bench_load --read-only), the floor with the records of this tree's model written beside the
-# reading (--write-kib: the floor under any load that reads lines so and keeps that model) and this tree's load on
-# one thread (bench_load --load-only --threads 1);
+# reading (--write-kib: the floor under any load that reads lines so and keeps that model) and
+# this tree's load on one thread (bench_load --load-only --threads 1);
 # then prints wall and user time of each, their ratios and each program's peak memory. Give --base
 # more than once to compare several commits. --turns N (default 3) hyperfine turns of --runs N
 # (default 2) runs of each command; every command runs in every turn, so all see the same drift.
